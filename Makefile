@@ -1,0 +1,51 @@
+# Set-up, build and tests on Debian 12. `make run` and `make test` install the
+# Debian packages they need when they are missing (apt-get as root, else sudo).
+
+BUILD_DIR ?= build
+SANITIZE_DIR ?= build-sanitize
+FUZZ_DIR ?= build-fuzz
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+FUZZ_SECONDS ?= 60
+
+BUILD_PACKAGES := build-essential cmake pkg-config libsdl2-dev libpng-dev libvterm-dev \
+                  libgtest-dev libgmock-dev libbenchmark-dev
+TEST_PACKAGES := clang libclang-rt-14-dev xvfb xauth
+
+.PHONY: run test build deps test-deps unit sanitize fuzz bench clean
+
+run: deps build
+	./$(BUILD_DIR)/pela
+
+test: deps test-deps build
+	cd $(BUILD_DIR) && ctest --output-on-failure -j$(JOBS)
+	$(MAKE) sanitize
+	$(MAKE) fuzz
+
+build:
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELA_WERROR=ON
+	cmake --build $(BUILD_DIR) -j$(JOBS)
+
+# The same tests built with AddressSanitizer and UndefinedBehaviorSanitizer.
+sanitize:
+	cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=Debug -DPELA_WERROR=ON -DPELA_SANITIZE=ON -DPELA_SDL=OFF
+	cmake --build $(SANITIZE_DIR) -j$(JOBS)
+	cd $(SANITIZE_DIR) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+		ctest --output-on-failure -j$(JOBS)
+
+# libFuzzer targets for the file readers, each run for a bounded time.
+fuzz:
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELA_FUZZ=ON -DPELA_SDL=OFF
+	cmake --build $(FUZZ_DIR) -j$(JOBS)
+	FUZZ_SECONDS=$(FUZZ_SECONDS) bash fuzz/run_fuzzers.sh $(FUZZ_DIR)
+
+bench: deps test-deps build
+	bash bench/run_benchmarks.sh $(BUILD_DIR)
+
+deps:
+	@bash scripts/install_packages.sh $(BUILD_PACKAGES)
+
+test-deps:
+	@bash scripts/install_packages.sh $(TEST_PACKAGES)
+
+clean:
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR)

@@ -1,0 +1,22 @@
+// Turns the machine's visible state into RGB pixels: graphics page 0 through
+// the hardware palette (when the graphics layer is on), the text plane over it
+// (when on), the pointer on top (while the driver shows it). Both backends use
+// this one function, so the window and a saved screen show the same pixels.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/virtual_machine.h"
+
+namespace pela {
+
+inline constexpr int kFramePixels = kScreenWidth * kScreenHeight;
+
+// out: 640 x 400 pixels, rows from the top, each 0x00RRGGBB.
+// blink_on: whether blinking text is in its visible half-period.
+void compose_frame(const VirtualMachine& vm, std::uint32_t* out, bool blink_on = true);
+
+// Writes a 640 x 400 frame as a PNG file; false when it cannot be written.
+bool save_frame_png(const char* path, const std::uint32_t* frame);
+
+}  // namespace pela

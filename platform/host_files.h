@@ -1,0 +1,41 @@
+// Files on the host, with the rules that keep DOS habits working: looking up
+// an existing file is case-insensitive, work files are created safely, and a
+// file is replaced only by a complete new one.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace pela {
+
+// The native directory separator, appended to directories the program builds.
+inline constexpr char kPathSeparator = '/';
+
+// The entry of `directory` ("" for the current one) whose name equals `name`
+// ignoring ASCII case: an exact match first, else the first in name order.
+// Gives the path to open, or nothing when there is none.
+std::optional<std::string> find_existing_file(const std::string& directory, const std::string& name);
+
+// Splits "dir/name" into the directory part (with its separator, or "") and the name.
+std::pair<std::string, std::string> split_path(const std::string& path);
+
+// Path to use for `path`: the existing entry that answers to it case-insensitively,
+// else `path` itself.
+std::string resolve_existing(const std::string& path);
+
+// Creates a work file for writing: never through a link, readable only by its
+// owner, an old file of that name replaced. Returns the descriptor or -1.
+int create_work_file(const std::string& path);
+
+// Writes `bytes` to a new file in the same directory and renames it over
+// `path`, so that a failure never destroys the old file. Returns an empty
+// string on success, else a short reason.
+std::string write_file_replacing(const std::string& path, std::span<const std::uint8_t> bytes);
+
+// Reads a whole file, at most `limit` bytes; nothing when it cannot be opened.
+std::optional<std::vector<std::uint8_t>> read_file(const std::string& path, std::size_t limit);
+
+}  // namespace pela

@@ -1,0 +1,61 @@
+#include "platform/virtual_machine.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace pela {
+
+VirtualMachine machine;
+
+namespace {
+QuietBackend default_backend;
+}
+
+void Backend::write_stdout(std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+}
+
+void reset_machine(Backend* backend) {
+    Backend* keep = backend ? backend : (machine.backend ? machine.backend : &default_backend);
+    machine.~VirtualMachine();
+    new (&machine) VirtualMachine();
+    machine.backend = keep;
+}
+
+void press_key(int key_code) {
+    if (key_code < 0 || key_code >= 128) return;
+    machine.key_groups[key_code / 8] |= static_cast<std::uint8_t>(1u << (key_code % 8));
+}
+
+void release_key(int key_code) {
+    if (key_code < 0 || key_code >= 128) return;
+    machine.key_groups[key_code / 8] &= static_cast<std::uint8_t>(~(1u << (key_code % 8)));
+}
+
+void release_all_input() {
+    machine.key_groups.fill(0);
+    machine.mouse.left = machine.mouse.right = false;
+}
+
+void move_mouse_to(int x, int y) {
+    MouseHardware& m = machine.mouse;
+    const int nx = std::clamp(x, std::min(m.range_x1, m.range_x2), std::max(m.range_x1, m.range_x2));
+    const int ny = std::clamp(y, std::min(m.range_y1, m.range_y2), std::max(m.range_y1, m.range_y2));
+    if (nx != m.x || ny != m.y) ++machine.change_count;
+    m.x = nx;
+    m.y = ny;
+}
+
+void set_mouse_buttons(bool left, bool right) {
+    machine.mouse.left = left;
+    machine.mouse.right = right;
+}
+
+void type_bytes(std::string_view bytes) {
+    for (char c : bytes) machine.keyboard_buffer.push_back(static_cast<std::uint8_t>(c));
+}
+
+int Backend::run_child(const ChildRequest&) { return -1; }
+
+}  // namespace pela

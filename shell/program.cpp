@@ -1,0 +1,159 @@
+#include "shell/program.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "options/config_file.h"
+#include "platform/host_files.h"
+#include "platform/mouse.h"
+#include "platform/program_exit.h"
+#include "platform/text_output.h"
+#include "platform/timer.h"
+#include "platform/virtual_machine.h"
+#include "raster/graphics.h"
+#include "shell/editor_state.h"
+#include "shell/main_loop.h"
+#include "ui/info_window.h"
+
+namespace pela {
+
+const char* exit_message(std::int16_t code) {
+    switch (code) {
+        case ExitNormal: return "お疲れさまでした。\n";
+        case ExitNoGraphics: return "この機械でPELA.EXEを使うことはできないようです\n";
+        case ExitOutOfMemory: return "メモリが不足しました\n";
+        case ExitConfigWrite: return "環境設定ファイルエラー\n";
+        case ExitNoStartDirectory: return "起動ディレクトリの取得ができませんでした\n";
+        case ExitNoMouse: return "マウスドライバを組み込んで下さい\n";
+        case ExitWorkFile: return "作業用ファイルエラー\n";
+        default: return "";
+    }
+}
+
+namespace {
+
+// The directory part of the program path with its trailing separator. The
+// host's spelling is kept: directories are never upper-cased here.
+std::string program_directory(const std::string& program_path) {
+    const auto [directory, name] = split_path(program_path);
+    return directory;
+}
+
+}  // namespace
+
+std::int16_t startup(const std::string& program_path) {
+    // 1-2: the critical-error handler and the current drive do not exist on
+    // this host: failing calls already return errors, and there are no drives.
+    editor.start_drive = 0;
+    if (graphics_init() == 0) return ExitNoGraphics;
+    if (mouse_init() == 0) return ExitNoMouse;
+    function_key_line(0);
+    text_cursor(0);
+    hook_break(0);
+    hook_copy_key(0);
+    timer_init();
+
+    set_field(editor.work_dir, "");
+    if (const char* tmp = std::getenv("TMP")) set_field(editor.work_dir, tmp);
+
+    select_pages(0, 0);
+    clear_screen(ClearBoth);
+    select_pages(1, 0);
+    clear_screen(ClearGraphics);
+
+    mouse_set_range(0, 0, 639, 399);
+    mouse_set_pos(0, 0);
+
+    editor.idle = 1;
+    editor.tool = ToolPset;
+    editor.zoom_active = 0;
+
+    for (int c = 0; c < 16; ++c) {
+        set_palette_entry(static_cast<std::int16_t>(c), default_palette.r[c], default_palette.g[c],
+                          default_palette.b[c]);
+        editor.protect[c] = 0;
+    }
+
+    set_field(editor.cel_name, ".CEL");
+    set_field(editor.kcf_name, ".KCF");
+    set_field(editor.cnf_name, "KISS.CNF");
+
+    set_field(editor.exe_dir, program_directory(program_path).c_str());
+
+    char current[256] = {};
+    if (::getcwd(current, sizeof current - 1) == nullptr) return ExitNoStartDirectory;
+    std::string start = current;
+    if (start.empty() || start.back() != kPathSeparator) start.push_back(kPathSeparator);
+    if (start.size() > 255) return ExitNoStartDirectory;
+    set_field(editor.start_dir, start.c_str());
+    if (std::string(editor.start_dir) != editor.exe_dir) set_field(editor.start_dir, editor.exe_dir);
+
+    editor.start_drive = 0;  // no drive letters on this host
+    set_field(editor.file_dir, editor.start_dir);
+    set_field(editor.editor_name, "VZ");
+
+    load_config();
+
+    editor.draw_color = 15;
+    editor.info_col = 56;
+    editor.mouse_y = 0;
+    editor.mouse_x = 0;
+    editor.palette_group = 0;
+    editor.info_row = 0;
+    editor.info_attr = 7;
+
+    if (editor.start_dir[0] != '\0' && ::chdir(editor.start_dir) != 0) {
+        // ignored, as a failed change of directory is at start-up
+    }
+    if (editor.work_dir[0] == '\0') set_field(editor.work_dir, editor.exe_dir);
+
+    mouse_set_ratio(8, 8);
+    machine.bios_0500 &= static_cast<std::uint8_t>(~0x20);
+    for (PaletteGroup& group : editor.palettes) group = default_palette;
+    return 1;
+}
+
+void shutdown(std::int16_t code) {
+    mouse_cursor(0);
+    select_pages(1, 0);
+    clear_screen(ClearBoth);
+    select_pages(0, 0);
+    clear_screen(ClearGraphics);
+    set_palette_entry(0, 0, 0, 0);
+    graphics_shutdown();
+    text_display(1);
+    hook_break(1);
+    hook_copy_key(1);
+    timer_enable(0);
+    text_color(0, 7);
+    function_key_line(1);
+    text_cursor(1);
+    machine.bios_0500 |= 0x20;
+    machine.backend->write_stdout(exit_message(code));
+    throw ProgramExit{code == ExitNormal ? 0 : 1};
+}
+
+void program_main(const std::string& program_path) {
+    const std::int16_t result = startup(program_path);
+    if (result != 1) shutdown(result);
+    select_pages(1, 0);
+    info_reset();
+    select_pages(0, 0);
+    info_reset();
+    mouse_cursor(1);
+    while (main_loop() != 0) {
+    }
+    shutdown(ExitNormal);
+}
+
+int run_program(const std::string& program_path) {
+    try {
+        program_main(program_path);
+    } catch (const ProgramExit& exit) {
+        return exit.status;
+    }
+}
+
+}  // namespace pela

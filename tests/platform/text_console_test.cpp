@@ -1,0 +1,114 @@
+#include <string>
+
+#include "platform/text_output.h"
+#include "support/fresh_machine.h"
+
+namespace pela {
+namespace {
+
+using TextConsoleTest = testing::FreshMachine;
+
+TEST_F(TextConsoleTest, LocatePlacesTheCursorAndRefusesOutside) {
+    struct Case {
+        int col, row, result, cursor_col, cursor_row;
+    };
+    const Case cases[] = {
+        {0, 0, 1, 0, 0}, {79, 24, 1, 79, 24}, {12, 3, 1, 12, 3}, {80, 0, 0, 12, 3}, {0, 25, 0, 12, 3},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(locate(static_cast<std::int16_t>(c.col), static_cast<std::int16_t>(c.row)), c.result)
+            << "col=" << c.col << " row=" << c.row;
+        EXPECT_EQ(machine.text.cursor_col, c.cursor_col) << "col=" << c.col << " row=" << c.row;
+        EXPECT_EQ(machine.text.cursor_row, c.cursor_row) << "col=" << c.col << " row=" << c.row;
+    }
+}
+
+TEST_F(TextConsoleTest, TextColorSetsStyleAndColourOfLaterCells) {
+    struct Case {
+        int style, color, result;
+        bool reverse, blink;
+    };
+    const Case cases[] = {
+        {0, 7, 1, false, false}, {1, 7, 1, true, false}, {2, 2, 1, false, true},
+        {3, 5, 1, true, true},   {0, 8, 0, false, false}, {4, 1, 0, false, false},
+    };
+    for (const Case& c : cases) {
+        text_color(0, 6);  // a known state before each case
+        const int result = text_color(static_cast<std::int16_t>(c.style), static_cast<std::int16_t>(c.color));
+        EXPECT_EQ(result, c.result) << "style=" << c.style << " color=" << c.color;
+        locate(0, 0);
+        put_string("x");
+        const TextCell& cell = machine.text.at(0, 0);
+        EXPECT_EQ(cell.color, c.result ? c.color : 6) << "style=" << c.style << " color=" << c.color;
+        EXPECT_EQ(cell.reverse, c.result ? c.reverse : false) << "style=" << c.style;
+        EXPECT_EQ(cell.blink, c.result ? c.blink : false) << "style=" << c.style;
+    }
+}
+
+TEST_F(TextConsoleTest, WrapsAtColumn80AndScrollsAtTheBottomRow) {
+    function_key_line(0);
+    locate(78, 24);
+    put_string("ABC");
+    // "AB" end row 24, which scrolled up to row 23; "C" starts the new bottom row.
+    EXPECT_EQ(machine.text.text_from(78, 23), "AB");
+    EXPECT_EQ(machine.text.text_from(0, 24).substr(0, 1), "C");
+    EXPECT_EQ(machine.text.cursor_row, 24);
+    EXPECT_EQ(machine.text.cursor_col, 1);
+}
+
+TEST_F(TextConsoleTest, NewlineMovesToTheStartOfTheNextLine) {
+    locate(10, 2);
+    put_string("a\nb");
+    EXPECT_EQ(machine.text.text_from(10, 2).substr(0, 1), "a");
+    EXPECT_EQ(machine.text.text_from(0, 3).substr(0, 1), "b");
+}
+
+TEST_F(TextConsoleTest, FullWidthCharactersTakeTwoCellsAndWrapWhole) {
+    locate(0, 0);
+    put_string("×ｱ↑");
+    EXPECT_EQ(machine.text.at(0, 0).part, CellPart::WideLeft);
+    EXPECT_EQ(machine.text.at(1, 0).part, CellPart::WideRight);
+    EXPECT_EQ(machine.text.at(2, 0).ch, U'ｱ');
+    EXPECT_EQ(machine.text.at(3, 0).ch, U'↑');
+    EXPECT_EQ(machine.text.cursor_col, 5);
+    EXPECT_EQ(machine.text.text_from(0, 0).substr(0, 8), "×ｱ↑");
+
+    locate(79, 5);
+    put_string("Ｒ");  // no room for two cells in column 79: it goes to the next row
+    EXPECT_EQ(machine.text.at(79, 5).ch, U' ');
+    EXPECT_EQ(machine.text.at(0, 6).ch, U'Ｒ');
+}
+
+TEST_F(TextConsoleTest, ClearsAndSwitches) {
+    locate(5, 5);
+    put_string("hello");
+    locate(7, 5);
+    clear_to_end();
+    EXPECT_EQ(machine.text.text_from(5, 5).substr(0, 5), "he   ");
+    put_string("\x1b[2J");
+    EXPECT_EQ(machine.text.text_from(5, 5).substr(0, 2), "  ");
+    EXPECT_EQ(machine.text.cursor_col, 0);
+    EXPECT_EQ(machine.text.cursor_row, 0);
+
+    text_cursor(0);
+    function_key_line(0);
+    EXPECT_FALSE(machine.text.cursor_visible);
+    EXPECT_FALSE(machine.text.function_key_line);
+    text_cursor(1);
+    function_key_line(1);
+    EXPECT_TRUE(machine.text.cursor_visible);
+    EXPECT_TRUE(machine.text.function_key_line);
+    EXPECT_EQ(text_cursor(2), 0);
+    EXPECT_EQ(text_display(0), 1);
+    EXPECT_FALSE(machine.text_shown);
+}
+
+TEST_F(TextConsoleTest, BellBeepsWithoutTakingACell) {
+    locate(0, 0);
+    put_string("\x07");
+    EXPECT_EQ(machine.beep_count, 1);
+    EXPECT_EQ(machine.text.cursor_col, 0);
+}
+
+}  // namespace
+}  // namespace pela

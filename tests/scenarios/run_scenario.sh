@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Runs one headless scenario script in a fresh directory and checks its exit
+# status and output. Header lines in the script (comments to pela-headless):
+#   #! args: ARGS          extra arguments for pela-headless
+#   #! status: N           expected exit status (default 0)
+#   #! stdout: TEXT        standard output must contain TEXT (may repeat)
+#   #! env: NAME=VALUE     set in the environment (may repeat; TMP is unset otherwise)
+#   #! program-path: PATH  path handed to start-up (default: $WORK/pela)
+#   #! setup: COMMAND      shell command run in $WORK before the run (may repeat)
+#   #! after: COMMAND      shell command run in $WORK after the run; must succeed
+# COMMANDs see $WORK (the directory), $FIXTURES (tests/scenarios/fixtures) and
+# $SCENARIOS (tests/scenarios).
+set -uo pipefail
+runner=${1:?pela-headless}
+script=${2:?scenario}
+SCENARIOS=$(cd "$(dirname "$script")" && pwd)
+FIXTURES=$SCENARIOS/fixtures
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+export WORK FIXTURES SCENARIOS
+
+header() { sed -n "s/^#! $1: //p" "$script"; }
+
+args=()
+while read -r line; do [ -n "$line" ] && eval "args+=($line)"; done < <(header args)
+expected_status=$(header status | tail -n 1)
+expected_status=${expected_status:-0}
+program_path=$(header program-path | tail -n 1)
+program_path=${program_path:-$WORK/pela}
+program_path=$(eval echo "$program_path")
+
+env_args=(-u TMP)
+while IFS= read -r line; do [ -n "$line" ] && env_args+=("$(eval echo "$line")"); done < <(header env)
+
+while IFS= read -r command; do
+    [ -n "$command" ] || continue
+    (cd "$WORK" && eval "$command") || { echo "setup failed: $command" >&2; exit 1; }
+done < <(header setup)
+
+cp "$script" "$WORK/scenario.pela"
+(cd "$WORK" && env "${env_args[@]}" "$runner" --program-path "$program_path" "${args[@]}" scenario.pela \
+    >"$WORK/.stdout" 2>"$WORK/.stderr" </dev/null)
+status=$?
+failed=0
+if [ "$status" != "$expected_status" ]; then
+    echo "$(basename "$script"): exit status $status, expected $expected_status" >&2
+    failed=1
+fi
+while IFS= read -r text; do
+    [ -n "$text" ] || continue
+    if ! grep -qF -- "$text" "$WORK/.stdout"; then
+        echo "$(basename "$script"): standard output lacks: $text" >&2
+        failed=1
+    fi
+done < <(header stdout)
+while IFS= read -r command; do
+    [ -n "$command" ] || continue
+    if ! (cd "$WORK" && eval "$command"); then
+        echo "$(basename "$script"): check failed: $command" >&2
+        failed=1
+    fi
+done < <(header after)
+if [ $failed -ne 0 ]; then
+    echo "--- stdout"; cat "$WORK/.stdout"
+    echo "--- stderr"; sed "s#scenario.pela#$(basename "$script")#" "$WORK/.stderr"
+fi
+exit $failed
