@@ -79,6 +79,12 @@ struct VirtualMachine {
     // BIOS work byte 0000:0500 (bit 5 is cleared at start-up, set at shutdown)
     std::uint8_t bios_0500 = 0x20;
 
+    // The user asked the host to close the window; the main loop answers it.
+    bool close_requested = false;
+    // A child program runs on the text plane as its terminal: typed keys go to
+    // it as terminal input (cursor keys as VT sequences).
+    bool child_running = false;
+
     // Changes since start, for backends that redraw only on change.
     std::uint64_t change_count = 0;
     int beep_count = 0;

@@ -4,6 +4,7 @@
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
 #include "platform/timer.h"
+#include "platform/virtual_machine.h"
 #include "raster/graphics.h"
 #include "shell/editor_state.h"
 #include "tools/tools.h"
@@ -57,6 +58,11 @@ int decode_color_key(const std::uint8_t (&groups)[6]) {
 std::int16_t main_loop() {
     for (;;) {
         mouse_cursor(1);
+        if (machine.close_requested) {
+            // Closing the window ends the program as a confirmed QUIT does.
+            machine.close_requested = false;
+            return 0;
+        }
         if (key_group(0) == 0x01) {
             if (ctrl_held()) return 0;
             if (command_menu() == 0) return 0;
