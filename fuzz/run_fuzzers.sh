@@ -2,7 +2,7 @@
 # Runs every fuzz target built in BUILD_DIR for FUZZ_SECONDS each, starting
 # from its seed corpus in fuzz/corpus/<name without _fuzzer>. A crash fails.
 set -euo pipefail
-build_dir=${1:?build directory}
+build_dir=$(cd "${1:?build directory}" && pwd)
 seconds=${FUZZ_SECONDS:-60}
 here=$(cd "$(dirname "$0")" && pwd)
 status=0
