@@ -1,5 +1,4 @@
 // Placeholders until the effects land.
-#include "effects/confirm.h"
 #include "effects/effect_menu.h"
 #include "effects/snapshot.h"
 #include "effects/work_file.h"
@@ -10,8 +9,6 @@ void fix_snapshot() {}
 void undo_snapshot() {}
 void clear_screen_command() {}
 void effect_menu() {}
-std::int16_t ask_yes_no() { return 0; }
-std::int16_t confirm_quit() { return 0; }
 void save_under(std::int16_t, std::int16_t, std::int16_t, std::int16_t) {}
 void restore_under(std::int16_t, std::int16_t, std::int16_t, std::int16_t) {}
 void delete_under_file() {}

@@ -1,8 +1,10 @@
 #include "shell/main_loop.h"
 
+#include "effects/confirm.h"
 #include "effects/snapshot.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
+#include "platform/text_output.h"
 #include "platform/timer.h"
 #include "platform/virtual_machine.h"
 #include "raster/graphics.h"
@@ -47,6 +49,26 @@ constexpr ColorKey kColorKeys[] = {
     {5, 0x08, 12}, {3, 0x80, 13}, {2, 0x04, 14}, {4, 0x01, 15},
 };
 
+// Closing the window asks the QUIT question over a full text screen, as the
+// QUIT item does; on no the picture comes back as after the command menu.
+bool close_request_confirmed() {
+    wait_release();
+    editor.idle = 0;
+    const std::int16_t x = mouse_get(MouseX);
+    const std::int16_t y = mouse_get(MouseY);
+    mouse_cursor(0);
+    show_picture(0);
+    text_display(1);
+    if (confirm_quit() == 1) return true;
+    wait_release();
+    mouse_set_range(0, 0, 639, 399);
+    mouse_set_pos(x, y);
+    editor.idle = 1;
+    show_picture(1);
+    mouse_cursor(1);
+    return false;
+}
+
 }  // namespace
 
 int decode_color_key(const std::uint8_t (&groups)[6]) {
@@ -59,9 +81,8 @@ std::int16_t main_loop() {
     for (;;) {
         mouse_cursor(1);
         if (machine.close_requested) {
-            // Closing the window ends the program as a confirmed QUIT does.
             machine.close_requested = false;
-            return 0;
+            if (close_request_confirmed()) return 0;
         }
         if (key_group(0) == 0x01) {
             if (ctrl_held()) return 0;
