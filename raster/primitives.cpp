@@ -1,5 +1,6 @@
 #include "raster/primitives.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <utility>
 
@@ -10,8 +11,12 @@ namespace pela {
 
 namespace {
 
-bool valid_color(int color) { return color >= 0 && color <= 15; }
-bool valid_plane(int plane) { return plane >= 0 && plane <= 3; }
+bool valid_color(int color) {
+    return color >= 0 && color <= 15;
+}
+bool valid_plane(int plane) {
+    return plane >= 0 && plane <= 3;
+}
 bool corners_on_screen(int x1, int y1, int x2, int y2) {
     return on_screen(x1, y1) && on_screen(x2, y2);
 }
@@ -108,13 +113,23 @@ ColorIndex get_pixel(std::int16_t x, std::int16_t y) {
 
 std::int16_t put_pixel(std::int16_t x, std::int16_t y, std::int16_t color) {
     if (!on_screen(x, y)) return 0;
-    if (editor.protect[get_pixel(x, y)] == 1) return 0;
+    // One look at the page for the protect test and the write: this is the
+    // inner step of every shape, so it reads the planes directly instead of
+    // going through get_pixel.
+    auto& planes = machine.pages[machine.access_page].planes;
     const int offset = pixel_offset(x, y);
     const std::uint8_t mask = pixel_mask(x);
+    int present = 0;
+    for (int p = 0; p < kPlaneCount; ++p)
+        if (planes[p][offset] & mask) present |= 1 << p;
+    if (editor.protect[present] == 1) return 0;
+    ++machine.change_count;
     for (int p = 0; p < kPlaneCount; ++p) {
-        std::uint8_t& byte = machine.plane(p)[offset];
-        if (color & (1 << p)) byte |= mask;
-        else byte &= static_cast<std::uint8_t>(~mask);
+        std::uint8_t& byte = planes[p][offset];
+        if (color & (1 << p))
+            byte |= mask;
+        else
+            byte &= static_cast<std::uint8_t>(~mask);
     }
     return 1;
 }
@@ -171,7 +186,8 @@ std::int16_t draw_circle(std::int16_t cx, std::int16_t cy, std::int16_t r, std::
 
 std::int16_t xor_pixel(std::int16_t x, std::int16_t y, PlaneBit plane) {
     if (!on_screen(x, y) || !valid_plane(plane)) return 0;
-    machine.plane(plane)[pixel_offset(x, y)] ^= pixel_mask(x);
+    ++machine.change_count;
+    machine.pages[machine.access_page].planes[plane][pixel_offset(x, y)] ^= pixel_mask(x);
     return 1;
 }
 

@@ -1,0 +1,277 @@
+// PSET, LINE, BOX, BOXFILL and CIRCLE. While a shape is pending an XOR band
+// on the B plane shows it; the band is erased by repeating the call that drew
+// it, and only the finished shape is drawn in the drawing colour, through
+// put_pixel, so protected colours stay untouched.
+#include <cstdint>
+
+#include "platform/keyboard.h"
+#include "platform/mouse.h"
+#include "platform/text_output.h"
+#include "raster/primitives.h"
+#include "shell/editor_state.h"
+#include "shell/main_loop.h"
+#include "tools/tool_steps.h"
+#include "tools/tools.h"
+#include "ui/info_window.h"
+
+namespace pela {
+
+namespace {
+
+constexpr PlaneBit kBandPlane = 0;
+
+struct Point {
+    std::int16_t x = 0, y = 0;
+};
+
+Point pointer() {
+    return Point{mouse_get(MouseX), mouse_get(MouseY)};
+}
+
+void store_pointer() {
+    editor.mouse_x = mouse_get(MouseX);
+    editor.mouse_y = mouse_get(MouseY);
+}
+
+bool differs_from_last(Point p) {
+    return p.x != editor.mouse_x || p.y != editor.mouse_y;
+}
+
+// The band phase of LINE from its start point s; returns when it is cancelled.
+void line_band(Point s) {
+    for (;;) {
+        editor.idle = 0;
+        key_flush();
+        shortcut_keys();
+        if (mouse_get(MouseRight)) {
+            mouse_cursor(0);
+            xor_line(s.x, s.y, editor.mouse_x, editor.mouse_y, kBandPlane);
+            mouse_cursor(1);
+            wait_release();
+            return;
+        }
+        const Point p = pointer();
+        if (differs_from_last(p)) {
+            info_show_position();
+            mouse_cursor(0);
+            xor_line(s.x, s.y, editor.mouse_x, editor.mouse_y, kBandPlane);
+            editor.mouse_x = p.x;
+            editor.mouse_y = p.y;
+            xor_line(s.x, s.y, editor.mouse_x, editor.mouse_y, kBandPlane);
+            mouse_cursor(1);
+        }
+        if (mouse_get(MouseLeft)) {
+            wait_release();
+            mouse_cursor(0);
+            xor_line(s.x, s.y, editor.mouse_x, editor.mouse_y, kBandPlane);
+            draw_line(s.x, s.y, editor.mouse_x, editor.mouse_y, editor.draw_color);
+            s = Point{editor.mouse_x, editor.mouse_y};
+            xor_line(s.x, s.y, s.x, s.y, kBandPlane);
+            mouse_cursor(1);
+        }
+    }
+}
+
+enum class BoxKind { Outline, Filled };
+
+// The band phase of BOX and BOXFILL from corner a: true when the rectangle
+// was drawn, false when it was cancelled.
+bool box_band(Point a, BoxKind kind) {
+    for (;;) {
+        editor.idle = 0;
+        key_flush();
+        shortcut_keys();
+        if (mouse_get(MouseRight)) {
+            mouse_cursor(0);
+            xor_box(a.x, a.y, editor.mouse_x, editor.mouse_y, kBandPlane);
+            mouse_cursor(1);
+            wait_release();
+            full_range();
+            return false;
+        }
+        const Point p = pointer();
+        if (differs_from_last(p)) {
+            info_show_position();
+            mouse_cursor(0);
+            xor_box(a.x, a.y, editor.mouse_x, editor.mouse_y, kBandPlane);
+            editor.mouse_x = p.x;
+            editor.mouse_y = p.y;
+            xor_box(a.x, a.y, editor.mouse_x, editor.mouse_y, kBandPlane);
+            mouse_cursor(1);
+        }
+        if (mouse_get(MouseLeft)) {
+            full_range();
+            wait_release();
+            mouse_cursor(0);
+            xor_box(a.x, a.y, editor.mouse_x, editor.mouse_y, kBandPlane);
+            if (kind == BoxKind::Outline)
+                draw_box(a.x, a.y, editor.mouse_x, editor.mouse_y, editor.draw_color);
+            else
+                fill_box(a.x, a.y, editor.mouse_x, editor.mouse_y, editor.draw_color);
+            mouse_cursor(1);
+            editor.idle = 1;
+            return true;
+        }
+    }
+}
+
+void box_tool(BoxKind kind) {
+    for (;;) {
+        editor.idle = 1;
+        store_pointer();
+        if (editor.mouse_x > 638 || editor.mouse_y > 398) return;  // no room for a second corner
+        if (esc_held()) return;
+        color_keys();
+        shortcut_keys();
+        if (mouse_get(MouseRight)) pick_color(editor.mouse_x, editor.mouse_y, false);
+        info_show_position();
+        if (!mouse_get(MouseLeft)) continue;
+
+        const Point a{editor.mouse_x, editor.mouse_y};
+        mouse_cursor(0);
+        xor_box(a.x, a.y, a.x, a.y, kBandPlane);
+        mouse_set_pos(static_cast<std::int16_t>(a.x + 1), static_cast<std::int16_t>(a.y + 1));
+        mouse_set_range(static_cast<std::int16_t>(a.x + 1), static_cast<std::int16_t>(a.y + 1), 639,
+                        399);
+        wait_ticks(1);
+        wait_release();
+        mouse_cursor(1);
+        if (box_band(a, kind)) return;
+    }
+}
+
+// The radius read-out right after "X=%03d  Y=%03d" on the info window's first line.
+void show_radius(std::int16_t r) {
+    locate(static_cast<std::int16_t>(editor.info_col + 13), editor.info_row);
+    text_color(0, editor.info_attr);
+    print_text("R=%03d", r);
+}
+
+// The band phase of CIRCLE around centre c: true when the circle was drawn,
+// false when it was cancelled.
+bool circle_band(Point c) {
+    std::int16_t r = 1;
+    for (;;) {
+        editor.idle = 0;
+        key_flush();
+        shortcut_keys();
+        show_radius(r);
+        if (mouse_get(MouseRight)) {
+            mouse_cursor(0);
+            xor_circle(c.x, c.y, r, kBandPlane);
+            mouse_cursor(1);
+            wait_release();
+            full_range();
+            return false;
+        }
+        const Point p = pointer();
+        if (differs_from_last(p)) {
+            info_show_position();
+            mouse_cursor(0);
+            xor_circle(c.x, c.y, r, kBandPlane);
+            editor.mouse_x = p.x;
+            editor.mouse_y = p.y;
+            r = static_cast<std::int16_t>(editor.mouse_x - c.x + 1);
+            xor_circle(c.x, c.y, r, kBandPlane);
+            mouse_cursor(1);
+        }
+        if (mouse_get(MouseLeft)) {
+            full_range();
+            wait_release();
+            mouse_cursor(0);
+            xor_circle(c.x, c.y, r, kBandPlane);
+            draw_circle(c.x, c.y, r, editor.draw_color);
+            mouse_cursor(1);
+            editor.idle = 1;
+            return true;
+        }
+    }
+}
+
+}  // namespace
+
+void tool_pset() {
+    editor.idle = 1;
+    for (;;) {
+        key_flush();
+        Point p = pointer();
+        if (esc_held()) return;
+        color_keys();
+        shortcut_keys();
+        if (mouse_get(MouseRight)) {
+            pick_color(p.x, p.y, true);
+            return;
+        }
+        if (mouse_get(MouseLeft)) {
+            mouse_cursor(0);
+            put_pixel(p.x, p.y, editor.draw_color);
+            wait_ticks(1);
+            p = pointer();
+            // Join the last pass's position to this one, so a fast drag leaves no gaps.
+            if (!differs_from_last(p))
+                put_pixel(p.x, p.y, editor.draw_color);
+            else
+                draw_line(editor.mouse_x, editor.mouse_y, p.x, p.y, editor.draw_color);
+            mouse_cursor(1);
+        }
+        editor.mouse_x = p.x;
+        editor.mouse_y = p.y;
+        info_show();
+    }
+}
+
+void tool_line() {
+    for (;;) {
+        editor.idle = 1;
+        store_pointer();
+        if (mouse_get(MouseRight)) pick_color(editor.mouse_x, editor.mouse_y, false);
+        if (esc_held()) return;
+        color_keys();
+        shortcut_keys();
+        info_show_position();
+        if (!mouse_get(MouseLeft)) continue;
+
+        const Point s{editor.mouse_x, editor.mouse_y};
+        mouse_cursor(0);
+        xor_line(s.x, s.y, s.x, s.y, kBandPlane);
+        wait_ticks(1);
+        wait_release();
+        mouse_cursor(1);
+        line_band(s);
+    }
+}
+
+void tool_box() {
+    box_tool(BoxKind::Outline);
+}
+
+void tool_boxfill() {
+    box_tool(BoxKind::Filled);
+}
+
+void tool_circle() {
+    for (;;) {
+        editor.idle = 1;
+        store_pointer();
+        if (editor.mouse_x > 638 || editor.mouse_y > 398 || editor.mouse_x < 1 ||
+            editor.mouse_y < 1)
+            return;
+        if (esc_held()) return;
+        color_keys();
+        shortcut_keys();
+        if (mouse_get(MouseRight)) pick_color(editor.mouse_x, editor.mouse_y, false);
+        info_show_position();
+        if (!mouse_get(MouseLeft)) continue;
+
+        const Point c{editor.mouse_x, editor.mouse_y};
+        mouse_cursor(0);
+        xor_circle(c.x, c.y, 1, kBandPlane);
+        mouse_set_range(c.x, c.y, 639, c.y);
+        wait_ticks(1);
+        wait_release();
+        mouse_cursor(1);
+        if (circle_band(c)) return;
+    }
+}
+
+}  // namespace pela

@@ -1,0 +1,30 @@
+#include "tools/tool_steps.h"
+
+#include "platform/keyboard.h"
+#include "platform/mouse.h"
+#include "platform/virtual_machine.h"
+#include "raster/primitives.h"
+#include "shell/editor_state.h"
+#include "ui/info_window.h"
+
+namespace pela {
+
+bool esc_held() {
+    return key_group(0) == 0x01 || machine.close_requested;
+}
+
+void pick_color(std::int16_t x, std::int16_t y, bool both_lines) {
+    mouse_cursor(0);
+    editor.draw_color = get_pixel(x, y);
+    if (both_lines)
+        info_show();
+    else
+        info_show_position();
+    mouse_cursor(1);
+}
+
+void full_range() {
+    mouse_set_range(0, 0, 639, 399);
+}
+
+}  // namespace pela
