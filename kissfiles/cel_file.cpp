@@ -1,0 +1,265 @@
+#include "kissfiles/cel_file.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "kissfiles/file_command.h"
+#include "kissfiles/file_menu.h"
+#include "platform/host_files.h"
+#include "platform/keyboard.h"
+#include "platform/mouse.h"
+#include "platform/text_output.h"
+#include "raster/graphics.h"
+#include "raster/primitives.h"
+#include "shell/editor_state.h"
+#include "shell/main_loop.h"
+#include "ui/info_window.h"
+
+namespace pela {
+
+namespace {
+
+constexpr PlaneBit kBandPlane = 0;  // the rubber band is drawn by XOR on the B plane
+
+struct Point {
+    std::int16_t x = 0;
+    std::int16_t y = 0;
+};
+
+void band(Point a, Point b) {
+    xor_box(a.x, a.y, b.x, b.y, kBandPlane);
+}
+
+Point pointer() {
+    return {mouse_get(MouseX), mouse_get(MouseY)};
+}
+
+void show_group_color_zero() {
+    const PaletteGroup& group = editor.palettes[editor.palette_group];
+    set_palette_entry(0, group.r[0], group.g[0], group.b[0]);
+}
+
+enum class Drag { Done, Restart };
+
+// The drag from corner `a` to the second corner: Done with `b` set, or
+// Restart after the right button took the band away.
+Drag drag_second_corner(Point a, Point& b) {
+    for (;;) {
+        key_flush();
+        shortcut_keys();
+        if (mouse_get(MouseRight)) {
+            mouse_cursor(0);
+            band(a, {editor.mouse_x, editor.mouse_y});
+            mouse_cursor(1);
+            wait_release();
+            return Drag::Restart;
+        }
+        const Point now = pointer();
+        if (now.x != editor.mouse_x || now.y != editor.mouse_y) {
+            info_show();
+            mouse_cursor(0);
+            band(a, {editor.mouse_x, editor.mouse_y});
+            editor.mouse_x = now.x;
+            editor.mouse_y = now.y;
+            band(a, now);
+            mouse_cursor(1);
+        }
+        if (mouse_get(MouseLeft)) {
+            b = {editor.mouse_x, editor.mouse_y};
+            return Drag::Done;
+        }
+    }
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> cel_from_picture(int x1, int y1, int x2, int y2) {
+    const int width = x2 - x1 + 1;
+    const int height = y2 - y1 + 1;
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            pixels[static_cast<std::size_t>(y) * width + x] = static_cast<std::uint8_t>(
+                get_pixel(static_cast<std::int16_t>(x1 + x), static_cast<std::int16_t>(y1 + y)));
+    return encode_cel(width, height, pixels);
+}
+
+void stamp_cel(const CelImage& image, int x0, int y0) {
+    const std::array<std::int16_t, 16> protect = editor.protect;
+    editor.protect.fill(0);
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            const std::uint8_t color = image.at(x, y);
+            if (color == 0 || !on_screen(x0 + x, y0 + y)) continue;
+            put_pixel(static_cast<std::int16_t>(x0 + x), static_cast<std::int16_t>(y0 + y), color);
+        }
+    }
+    editor.protect = protect;
+}
+
+std::int16_t cel_save() {
+    Point a, b;
+    for (;;) {
+        // 1. Back to the picture, the pointer where it was before the menu.
+        wait_release();
+        mouse_set_range(0, 0, 639, 399);
+        mouse_set_pos(editor.saved_mouse_x, editor.saved_mouse_y);
+        show_picture(1);
+        mouse_cursor(1);
+
+        // 2. First corner; the right button gives up.
+        for (;;) {
+            const Point now = pointer();
+            editor.mouse_x = now.x;
+            editor.mouse_y = now.y;
+            info_show();
+            if (mouse_get(MouseRight)) {
+                info_show();
+                return 1;
+            }
+            if (mouse_get(MouseLeft)) {
+                a = now;
+                break;
+            }
+        }
+
+        // 3. The band starts as the one pixel A; the second corner lies right of and below A.
+        mouse_cursor(0);
+        band(a, a);
+        editor.mouse_x = a.x;
+        editor.mouse_y = a.y;
+        // A corner on the last column or row leaves a cel one pixel wide or high
+        // rather than a range past the screen's edge.
+        const auto first_x = static_cast<std::int16_t>(std::min(a.x + 1, 639));
+        const auto first_y = static_cast<std::int16_t>(std::min(a.y + 1, 399));
+        mouse_set_range(first_x, first_y, 639, 399);
+        mouse_set_pos(first_x, first_y);
+        wait_ticks(1);
+        wait_release();
+        mouse_cursor(1);
+
+        // 4. Drag to the second corner.
+        if (drag_second_corner(a, b) == Drag::Done) break;
+    }
+
+    // 5. The name, with the picture hidden.
+    mouse_cursor(0);
+    clear_screen(ClearText);
+    show_picture(0);
+    const FileNameAnswer answer =
+        ask_file_name(FileKind::Cel, FilePurpose::Save, "CEL SAVE\n", TextMagenta);
+    if (answer.outcome != NameOutcome::Named) {
+        band(a, b);
+        end_file_command();
+        return 1;
+    }
+
+    // 6. The band is never part of the saved pixels.
+    band(a, b);
+
+    // 7. An existing file is replaced only when the user agrees.
+    if (!confirm_overwrite(answer.name)) {
+        show_picture(1);
+        end_file_command();
+        return 1;
+    }
+
+    // 8. The picture shows under the text while the file is written.
+    show_graphics(1);
+    show_group_color_zero();
+    print_text("\nSAVING %s\n", answer.name.c_str());
+
+    // 9-11. A new file takes the old one's place only once it is complete.
+    const std::vector<std::uint8_t> file = cel_from_picture(a.x, a.y, b.x, b.y);
+    if (!write_file_replacing(file_path_for(answer.name), file).empty()) {
+        show_file_failure("Cannot OPEN", Warning::TwoBeeps);
+        end_file_command();
+        return 1;
+    }
+
+    // 12.
+    set_field(editor.cel_name, answer.name.c_str());
+    end_file_command();
+    return 1;
+}
+
+std::int16_t cel_load() {
+    // 1. The pointer stays hidden until the command ends.
+    mouse_set_range(0, 0, 639, 399);
+    mouse_cursor(0);
+
+    // 2.
+    const FileNameAnswer answer =
+        ask_file_name(FileKind::Cel, FilePurpose::Load, "CEL LOAD\n", TextCyan);
+    if (answer.outcome == NameOutcome::NothingToLoad) wait_ticks(200);
+    if (answer.outcome != NameOutcome::Named) {
+        end_file_command();
+        return 1;
+    }
+
+    // 3-4. The whole file is read once; the header decides whether it is used.
+    print_text("\nLOADING %s\n", answer.name.c_str());
+    const auto bytes = read_regular_file(file_path_for(answer.name), kCelMaxFileBytes);
+    if (!bytes) {
+        show_file_failure("Cannot OPEN", Warning::TwoBeeps);
+        end_file_command();
+        return 1;
+    }
+    const CelReadResult cel = read_cel(*bytes);
+    if (cel.status != CelStatus::Ok) {
+        show_file_failure(cel_status_message(cel.status), Warning::OneBeep);
+        end_file_command();
+        return 1;
+    }
+    const CelImage& image = cel.image;
+    const Point last = {static_cast<std::int16_t>(image.width - 1),
+                        static_cast<std::int16_t>(image.height - 1)};
+
+    // 5. The pointer is the cel's top-left corner and keeps the whole cel on the screen.
+    show_picture(1);
+    mouse_set_pos(0, 0);
+    mouse_set_range(0, 0, static_cast<std::int16_t>(kCelMaxWidth - image.width),
+                    static_cast<std::int16_t>(kCelMaxHeight - image.height));
+    Point at{0, 0};
+    band(at, last);
+    editor.mouse_x = at.x;
+    editor.mouse_y = at.y;
+    wait_release();
+
+    // 6. Placement; the right button gives up.
+    auto outline = [&](Point p) {
+        band(p, {static_cast<std::int16_t>(p.x + last.x), static_cast<std::int16_t>(p.y + last.y)});
+    };
+    for (;;) {
+        key_flush();
+        shortcut_keys();
+        if (mouse_get(MouseRight)) {
+            outline(at);
+            wait_release();
+            end_file_command();
+            return 1;
+        }
+        const Point now = pointer();
+        if (now.x != at.x || now.y != at.y) {
+            outline(at);
+            at = now;
+            editor.mouse_x = at.x;
+            editor.mouse_y = at.y;
+            info_show();
+            outline(at);
+        }
+        if (mouse_get(MouseLeft)) break;
+    }
+
+    // 7-9. Stamp at the pointer.
+    outline(at);
+    stamp_cel(image, at.x, at.y);
+
+    // 10.
+    set_field(editor.cel_name, answer.name.c_str());
+    end_file_command();
+    return 1;
+}
+
+}  // namespace pela

@@ -1,0 +1,95 @@
+#include "kissfiles/cel_format.h"
+
+#include "kissfiles/byte_reader.h"
+
+namespace pela {
+
+namespace {
+
+constexpr std::uint8_t kCelMagic[6] = {0x4B, 0x69, 0x53, 0x53, 0x20, 4};
+
+void put_u16(std::uint8_t* out, int value) {
+    out[0] = static_cast<std::uint8_t>(value & 0xFF);
+    out[1] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
+}
+
+}  // namespace
+
+std::array<std::uint8_t, kCelHeaderBytes> encode_cel_header(int width, int height) {
+    std::array<std::uint8_t, kCelHeaderBytes> header{};
+    for (int i = 0; i < 6; ++i) header[i] = kCelMagic[i];
+    put_u16(&header[8], width);
+    put_u16(&header[10], height);
+    return header;
+}
+
+std::vector<std::uint8_t> encode_cel(int width, int height, std::span<const std::uint8_t> pixels) {
+    const auto header = encode_cel_header(width, height);
+    std::vector<std::uint8_t> file(header.begin(), header.end());
+    file.reserve(kCelHeaderBytes + static_cast<std::size_t>(height) * cel_row_bytes(width));
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* row = pixels.data() + static_cast<std::size_t>(y) * width;
+        for (int x = 0; x < width; x += 2) {
+            int byte = (row[x] & 0x0F) << 4;
+            if (x + 1 < width) byte |= row[x + 1] & 0x0F;
+            file.push_back(static_cast<std::uint8_t>(byte));
+        }
+    }
+    return file;
+}
+
+CelReadResult read_cel(std::span<const std::uint8_t> file) {
+    CelReadResult result;
+    ByteReader reader(file);
+    for (std::uint8_t expected : kCelMagic) {
+        if (reader.u8() != expected || !reader.ok()) return result;  // NotKissFormat
+    }
+    reader.skip(2);
+    result.header.width = reader.u16();
+    result.header.height = reader.u16();
+    result.header.x_offset = reader.u16();
+    result.header.y_offset = reader.u16();
+    reader.skip(16);
+    if (!reader.ok()) return result;  // the header itself is cut short
+
+    if (result.header.width > kCelMaxWidth || result.header.height > kCelMaxHeight) {
+        result.status = CelStatus::TooLarge;
+        return result;
+    }
+    if (result.header.width == 0 || result.header.height == 0) {
+        result.status = CelStatus::Empty;
+        return result;
+    }
+
+    CelImage& image = result.image;
+    image.width = result.header.width;
+    image.height = result.header.height;
+    image.pixels.assign(static_cast<std::size_t>(image.width) * image.height, 0);
+    for (int y = 0; y < image.height; ++y) {
+        std::uint8_t* row = image.pixels.data() + static_cast<std::size_t>(y) * image.width;
+        for (int x = 0; x < image.width; x += 2) {
+            const std::uint8_t byte = reader.u8();  // 0, transparent, once the file has ended
+            row[x] = static_cast<std::uint8_t>(byte >> 4);
+            if (x + 1 < image.width) row[x + 1] = static_cast<std::uint8_t>(byte & 0x0F);
+        }
+    }
+    image.complete = reader.ok();
+    result.status = CelStatus::Ok;
+    return result;
+}
+
+const char* cel_status_message(CelStatus status) {
+    switch (status) {
+        case CelStatus::Ok:
+            return "";
+        case CelStatus::NotKissFormat:
+            return "NOT KISS/GS format";
+        case CelStatus::TooLarge:
+            return "too LARGE";
+        case CelStatus::Empty:
+            return "too SMALL";
+    }
+    return "";
+}
+
+}  // namespace pela

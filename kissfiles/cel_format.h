@@ -1,0 +1,71 @@
+// The KISS/GS cel file: a 32-byte header ("KiSS", kind 0x20, 4 bits a
+// pixel, width, height, offsets) and the pixel rows, two pixels a byte, the
+// left one in the high nibble, each row padded to a whole byte. Nibble 0 is
+// the transparent colour. Pure encoding and decoding: no screen, no files.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace pela {
+
+inline constexpr int kCelHeaderBytes = 32;
+inline constexpr int kCelMaxWidth = 640;
+inline constexpr int kCelMaxHeight = 400;
+// The most a cel file can hold that the program uses: a whole-screen cel.
+inline constexpr std::size_t kCelMaxFileBytes =
+    kCelHeaderBytes + kCelMaxHeight * (kCelMaxWidth / 2);
+
+struct CelHeader {
+    std::uint16_t width = 0;     // pixels a row
+    std::uint16_t height = 0;    // rows
+    std::uint16_t x_offset = 0;  // where another program would place it; not used here
+    std::uint16_t y_offset = 0;
+};
+
+enum class CelStatus {
+    Ok,
+    NotKissFormat,  // no cel header: wrong magic, kind, bits a pixel, or cut short
+    TooLarge,       // wider than 640 or higher than 400
+    Empty,          // a width or height of 0
+};
+
+// A decoded cel: width x height colour indexes, rows from the top, each from
+// the left; 0 is transparent. Pixels beyond the end of a short file are 0.
+struct CelImage {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> pixels;
+    bool complete = true;  // the file held every byte its header announced
+
+    std::uint8_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+};
+
+struct [[nodiscard]] CelReadResult {
+    CelStatus status = CelStatus::NotKissFormat;
+    CelHeader header;
+    CelImage image;  // filled only when status is Ok
+};
+
+// Bytes in one packed row: two pixels a byte, an odd width rounded up.
+constexpr int cel_row_bytes(int width) {
+    return (width + 1) / 2;
+}
+
+// The 32 header bytes for a cel of that size, offsets 0.
+std::array<std::uint8_t, kCelHeaderBytes> encode_cel_header(int width, int height);
+
+// A whole cel file from width x height colour indexes (rows from the top).
+// Indexes are taken modulo 16.
+std::vector<std::uint8_t> encode_cel(int width, int height, std::span<const std::uint8_t> pixels);
+
+// Checks the header in the order the loader reports its faults and decodes
+// the pixels of a cel that passes.
+CelReadResult read_cel(std::span<const std::uint8_t> file);
+
+// The text shown on the screen for a refused cel ("" for Ok).
+const char* cel_status_message(CelStatus status);
+
+}  // namespace pela

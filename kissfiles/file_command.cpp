@@ -1,0 +1,51 @@
+#include "kissfiles/file_command.h"
+
+#include <sys/stat.h>
+
+#include "effects/confirm.h"
+#include "kissfiles/file_menu.h"
+#include "platform/host_files.h"
+#include "platform/mouse.h"
+#include "platform/text_output.h"
+#include "raster/graphics.h"
+#include "shell/main_loop.h"
+#include "ui/info_window.h"
+
+namespace pela {
+
+void show_file_failure(const char* message, Warning warning) {
+    print_text("%s", message);
+    beep();
+    if (warning == Warning::TwoBeeps) {
+        wait_ticks(50);
+        beep();
+    }
+    wait_ticks(200);
+}
+
+void end_file_command() {
+    clear_screen(ClearText);
+    mouse_set_range(0, 0, 639, 399);
+    info_show();
+    mouse_cursor(1);
+}
+
+std::string file_path_for(const std::string& name) {
+    return resolve_existing(build_file_path(name));
+}
+
+bool confirm_overwrite(const std::string& name) {
+    const auto [directory, file] = split_path(build_file_path(name));
+    if (!find_existing_file(directory, file)) return true;
+    print_text("同じファイル名のファイルは上書きします\n");
+    return ask_yes_no() == 1;
+}
+
+std::optional<std::vector<std::uint8_t>> read_regular_file(const std::string& path,
+                                                           std::size_t limit) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    return read_file(path, limit);
+}
+
+}  // namespace pela

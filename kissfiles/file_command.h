@@ -1,0 +1,37 @@
+// Steps that CEL SAVE, CEL LOAD, KCF SAVE and KCF LOAD share.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pela {
+
+// How many warnings a refusal sounds: one beep and 2 s, or two beeps half a
+// second apart and then 2 s.
+enum class Warning { OneBeep, TwoBeeps };
+
+// Prints `message` where the text cursor stands and pauses as `warning` says.
+void show_file_failure(const char* message, Warning warning);
+
+// The way out of a file command: text plane cleared, the pointer free on the
+// whole screen and shown, the info window drawn.
+void end_file_command();
+
+// Where a file of that name goes: the existing entry that answers to it
+// ignoring case (so that an old abc.cel is replaced, not doubled), else the
+// path with the name as given.
+std::string file_path_for(const std::string& name);
+
+// Whether a file answers to the name. When one does, prints the overwrite
+// warning and asks; true when the save may go on.
+bool confirm_overwrite(const std::string& name);
+
+// The bytes of a regular file, at most `limit` of them; nothing when it is
+// missing, not a regular file or cannot be read.
+std::optional<std::vector<std::uint8_t>> read_regular_file(const std::string& path,
+                                                           std::size_t limit);
+
+}  // namespace pela

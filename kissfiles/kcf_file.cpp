@@ -1,0 +1,90 @@
+// KCF SAVE and KCF LOAD: the ten palette groups to and from a palette file.
+#include <string>
+
+#include "kissfiles/file_command.h"
+#include "kissfiles/file_menu.h"
+#include "kissfiles/kcf_format.h"
+#include "platform/host_files.h"
+#include "platform/mouse.h"
+#include "platform/text_output.h"
+#include "raster/graphics.h"
+#include "shell/editor_state.h"
+#include "shell/main_loop.h"
+
+namespace pela {
+
+std::int16_t kcf_save() {
+    // 1. The picture stays hidden, as the command menu left it.
+    mouse_set_range(0, 0, 639, 399);
+    mouse_cursor(0);
+
+    // 2.
+    const FileNameAnswer answer =
+        ask_file_name(FileKind::Kcf, FilePurpose::Save, "KCF SAVE\n", TextMagenta);
+    if (answer.outcome != NameOutcome::Named) {
+        end_file_command();
+        return 1;
+    }
+
+    // 3.
+    if (!confirm_overwrite(answer.name)) {
+        end_file_command();
+        return 1;
+    }
+
+    // 4-7. A new file takes the old one's place only once it is complete.
+    print_text("\nSAVING %s\n", answer.name.c_str());
+    const auto file = encode_kcf(editor.palettes);
+    if (!write_file_replacing(file_path_for(answer.name), file).empty()) {
+        show_file_failure("Cannot OPEN", Warning::TwoBeeps);
+        end_file_command();
+        return 1;
+    }
+    set_field(editor.kcf_name, answer.name.c_str());
+    end_file_command();
+    return 1;
+}
+
+std::int16_t kcf_load() {
+    // 1.
+    mouse_set_range(0, 0, 639, 399);
+    mouse_cursor(0);
+
+    // 2.
+    const FileNameAnswer answer =
+        ask_file_name(FileKind::Kcf, FilePurpose::Load, "KCF LOAD\n", TextCyan);
+    if (answer.outcome == NameOutcome::NothingToLoad) wait_ticks(200);
+    if (answer.outcome != NameOutcome::Named) {
+        end_file_command();
+        return 1;
+    }
+
+    // 3-8. Every check passes before any group changes.
+    print_text("\nLOADING %s\n", answer.name.c_str());
+    // Ten groups of sixteen colours: no palette file this program reads needs more.
+    const auto bytes = read_regular_file(file_path_for(answer.name), kKcfFileBytes);
+    if (!bytes) {
+        show_file_failure("Cannot OPEN", Warning::TwoBeeps);
+        end_file_command();
+        return 1;
+    }
+    const KcfReadResult kcf = read_kcf(*bytes, editor.palettes);
+    if (kcf.status != KcfStatus::Ok) {
+        const Warning warning =
+            kcf.status == KcfStatus::NotKissFormat ? Warning::OneBeep : Warning::TwoBeeps;
+        show_file_failure(kcf_status_message(kcf.status), warning);
+        end_file_command();
+        return 1;
+    }
+
+    // 9-10. The new groups, and the current one on the hardware palette.
+    editor.palettes = kcf.palettes;
+    const PaletteGroup& group = editor.palettes[editor.palette_group];
+    for (int c = 0; c < 16; ++c)
+        set_palette_entry(static_cast<std::int16_t>(c), group.r[c], group.g[c], group.b[c]);
+    set_field(editor.kcf_name, answer.name.c_str());
+    end_file_command();
+    return 1;
+}
+
+}  // namespace pela

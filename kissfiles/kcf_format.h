@@ -1,0 +1,50 @@
+// The KISS/GS palette file: a 32-byte header ("KiSS", kind 0x10, 12 bits a
+// colour, colours a group, groups) and the colour entries group by group,
+// two bytes each: R in the high nibble and B in the low nibble of the first,
+// G in the low nibble of the second. Pure encoding and decoding.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+#include "shell/editor_state.h"
+
+namespace pela {
+
+inline constexpr int kKcfHeaderBytes = 32;
+inline constexpr int kKcfColorsPerGroup = 16;
+inline constexpr int kKcfFileBytes =
+    kKcfHeaderBytes + kPaletteGroups * kKcfColorsPerGroup * 2;  // 352
+
+using PaletteGroups = std::array<PaletteGroup, kPaletteGroups>;
+
+enum class KcfStatus {
+    Ok,
+    NotKissFormat,    // wrong magic or kind, or the header cut short
+    TooManyColors,    // not 12 bits a colour, or more than 16 colours a group
+    TooManyPalettes,  // more than 10 groups
+    TooShort,         // fewer colour entries than the header announces
+};
+
+struct [[nodiscard]] KcfReadResult {
+    KcfStatus status = KcfStatus::NotKissFormat;
+    int colors = 0;            // colours a group, as the header says
+    int groups = 0;            // groups in the file
+    PaletteGroups palettes{};  // when Ok: the groups given, with the file's groups put in
+};
+
+// The 352-byte file of all ten groups; levels are taken modulo 16.
+std::array<std::uint8_t, kKcfFileBytes> encode_kcf(const PaletteGroups& palettes);
+
+// Checks the header in the order the loader reports its faults, then takes
+// the file's groups into a copy of `current`: group g of the file replaces
+// group g; colours and groups the file does not hold keep their levels.
+// A file declaring fewer than 16 colours a group holds that many entries a
+// group, and only those colours change.
+KcfReadResult read_kcf(std::span<const std::uint8_t> file, const PaletteGroups& current);
+
+// The text shown on the screen for a refused palette file ("" for Ok).
+const char* kcf_status_message(KcfStatus status);
+
+}  // namespace pela
