@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
+#include <vector>
 
 namespace pela {
 
@@ -12,7 +14,25 @@ void load_config();
 // The parsing behind load_config, on the file's bytes.
 void apply_config_bytes(std::span<const std::uint8_t> bytes);
 
+// The CONFIG command: asks for the three values on the text screen, then
+// saves them. Always 1.
 std::int16_t config_dialog();
+// Writes the three fields to "PELA.CFG" in start_dir; ends the program with
+// ExitConfigWrite when the file cannot be written (the old one stays).
 void save_config();
+
+// What save_config writes: each field's characters and a 0x00 byte.
+std::vector<std::uint8_t> config_bytes();
+// Where save_config writes: start_dir joined with "PELA.CFG".
+std::string config_file_path();
+
+// The form a directory accepted by the dialog is stored in: one separator
+// appended when it is longer than 3 characters and does not end in one.
+std::string directory_to_store(const std::string& typed);
+// The directory the host is asked to enter for a typed one (back-slashes
+// become slashes, as in every path the program builds).
+std::string directory_to_enter(const std::string& typed);
+// A KISS configuration name as typed (without extension): only "_", 0-9, A-Z.
+bool is_valid_cnf_name(const std::string& name);
 
 }  // namespace pela

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/child_terminal.h"
+
 namespace pela {
 
 VirtualMachine machine;
@@ -56,6 +58,6 @@ void type_bytes(std::string_view bytes) {
     for (char c : bytes) machine.keyboard_buffer.push_back(static_cast<std::uint8_t>(c));
 }
 
-int Backend::run_child(const ChildRequest&) { return -1; }
+int Backend::run_child(const ChildRequest& request) { return run_child_on_terminal(request); }
 
 }  // namespace pela

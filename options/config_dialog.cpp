@@ -1,0 +1,171 @@
+// The CONFIG dialog and the writing of "PELA.CFG".
+#include <unistd.h>
+
+#include <string>
+
+#include "kissfiles/file_menu.h"
+#include "options/config_file.h"
+#include "platform/host_files.h"
+#include "platform/keyboard.h"
+#include "platform/mouse.h"
+#include "platform/text_output.h"
+#include "raster/graphics.h"
+#include "shell/editor_state.h"
+#include "shell/main_loop.h"
+#include "shell/program.h"
+#include "ui/info_window.h"
+
+namespace pela {
+
+namespace {
+
+constexpr const char* kConfigFileName = "PELA.CFG";
+constexpr std::int16_t kDirectoryMax = 32;
+constexpr std::int16_t kNameMax = 8;
+constexpr std::int16_t kMessagePauseTicks = 300;
+
+std::string upper_case(std::string text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
+
+std::string read_answer(std::int16_t max) {
+    char buffer[kDirectoryMax + 1] = {};
+    read_line(buffer, max);
+    return buffer;
+}
+
+// A refused answer: the beep, the message, a pause in which typed keys are
+// dropped, and the question's row cleared to the end of the screen.
+void refuse(const char* message, std::int16_t row) {
+    beep();
+    print_text("%s", message);
+    wait_ticks(kMessagePauseTicks);
+    locate(0, row);
+    clear_to_end();
+}
+
+void ask_directory() {
+    for (;;) {
+        locate(0, 9);
+        print_text("ファイル格納ディレクトリ:");
+        text_cursor(1);
+        const std::string typed = read_answer(kDirectoryMax);
+        if (typed.empty()) return;  // keeps file_dir; the text cursor stays shown
+        text_cursor(0);
+        // Directories keep the host's spelling; this host has no drives.
+        if (::chdir(directory_to_enter(typed).c_str()) != 0) {
+            refuse("\n設定がおかしい", 9);
+            continue;
+        }
+        set_field(editor.file_dir, directory_to_store(typed).c_str());
+        if (::chdir(editor.start_dir) != 0) {
+            // start_dir was current a moment ago; nothing better to do
+        }
+        return;
+    }
+}
+
+void ask_cnf_name() {
+    for (;;) {
+        locate(0, 11);
+        print_text("(拡張子をつけないで入力すること)");
+        locate(0, 12);
+        print_text("KISSコンフィグファイル名:");
+        text_cursor(1);
+        const std::string typed = read_answer(kNameMax);
+        if (typed.empty()) return;
+        text_cursor(0);
+        const std::string name = upper_case(typed);
+        if (!is_valid_cnf_name(name)) {
+            refuse("\n不当な文字がある", 12);
+            continue;
+        }
+        set_field(editor.cnf_name, (name + ".CNF").c_str());
+        return;
+    }
+}
+
+void ask_editor_name() {
+    locate(0, 14);
+    print_text("(拡張子をつけないで入力すること)");
+    locate(0, 15);
+    print_text("テキストエディタ:");
+    text_cursor(1);
+    const std::string typed = read_answer(kNameMax);
+    if (!typed.empty()) set_field(editor.editor_name, upper_case(typed).c_str());
+    text_cursor(0);
+}
+
+}  // namespace
+
+std::string directory_to_enter(const std::string& typed) {
+    std::string path = typed;
+    for (char& c : path)
+        if (c == '\\') c = '/';
+    return path;
+}
+
+std::string directory_to_store(const std::string& typed) {
+    if (typed.size() <= 3) return typed;
+    const char last = typed.back();
+    if (last == kPathSeparator || last == '\\') return typed;
+    return typed + kPathSeparator;
+}
+
+bool is_valid_cnf_name(const std::string& name) {
+    for (char c : name)
+        if (!(c == '_' || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z'))) return false;
+    return true;
+}
+
+std::vector<std::uint8_t> config_bytes() {
+    std::vector<std::uint8_t> bytes;
+    for (const char* field : {editor.file_dir, editor.cnf_name, editor.editor_name}) {
+        for (const char* c = field; *c; ++c) bytes.push_back(static_cast<std::uint8_t>(*c));
+        bytes.push_back(0);
+    }
+    return bytes;
+}
+
+std::string config_file_path() {
+    return build_file_path(editor.start_dir, kConfigFileName);
+}
+
+void save_config() {
+    // An old file under another spelling of the name is the one replaced.
+    const std::string path = resolve_existing(config_file_path());
+    const std::vector<std::uint8_t> bytes = config_bytes();
+    if (!write_file_replacing(path, bytes).empty()) shutdown(ExitConfigWrite);
+}
+
+std::int16_t config_dialog() {
+    mouse_cursor(0);
+    show_picture(0);
+    clear_screen(ClearText);
+
+    text_color(0, 4);
+    print_text("PELA.EXE 環境設定\n");
+    text_color(0, 7);
+    print_text("(リターンキーのみで現状維持)\n\n現状\n");
+    print_text("ファイル格納ディレクトリ %s\n", editor.file_dir);
+    print_text("KISSコンフィグファイル名 %s\n", editor.cnf_name);
+    print_text("テキストエディタ         %s\n", editor.editor_name);
+
+    ask_directory();
+    ask_cnf_name();
+    ask_editor_name();
+
+    save_config();
+
+    clear_screen(ClearText);
+    const PaletteGroup& group = editor.palettes[editor.palette_group];
+    set_palette_entry(0, group.r[0], group.g[0], group.b[0]);
+    info_show();
+    show_graphics(1);
+    mouse_cursor(1);
+    return 1;
+}
+
+}  // namespace pela

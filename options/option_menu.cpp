@@ -1,0 +1,150 @@
+// The OPTION pull-down: EDIT CNF, KISS.EXE, CONFIG and SHELL.
+#include "options/option_menu.h"
+
+#include <array>
+#include <cstdlib>
+#include <optional>
+#include <vector>
+
+#include "kissfiles/file_menu.h"
+#include "options/config_file.h"
+#include "platform/backend.h"
+#include "platform/child_terminal.h"
+#include "platform/host_files.h"
+#include "platform/mouse.h"
+#include "platform/text_output.h"
+#include "platform/virtual_machine.h"
+#include "raster/graphics.h"
+#include "shell/editor_state.h"
+#include "shell/main_loop.h"
+#include "ui/info_window.h"
+#include "ui/pull_down_menu.h"
+
+namespace pela {
+
+namespace {
+
+constexpr std::array<const char*, 4> kOptionLabels = {"EDIT CNF", "KISS.EXE", " CONFIG ",
+                                                      "  SHELL  "};
+enum OptionItem { ItemEditCnf, ItemKissViewer, ItemConfig, ItemShell };
+
+constexpr const char* kViewerName = "KISS";
+
+// The picture goes into the snapshot page, word by word in all four planes,
+// as FIX copies it; UNDO brings this copy back.
+void copy_picture_to_snapshot() {
+    for (int p = 0; p < kPlaneCount; ++p) machine.pages[1].planes[p] = machine.pages[0].planes[p];
+    ++machine.change_count;
+}
+
+void load_palette_group() {
+    const PaletteGroup& group = editor.palettes[editor.palette_group];
+    for (int c = 0; c < 16; ++c)
+        set_palette_entry(static_cast<std::int16_t>(c), group.r[c], group.g[c], group.b[c]);
+}
+
+// The program to run and its argument vector (argv[0] the name the program
+// has on disk), or nothing when it cannot be found.
+std::optional<ChildRequest> external_request(ExternalCommand command,
+                                             const std::string& path_to_cnf) {
+    std::optional<std::string> program;
+    std::vector<std::string> arguments;
+    switch (command) {
+        case ExternalCommand::EditCnf:
+            program = find_command(editor.editor_name, std::getenv("PATH"));
+            arguments = {path_to_cnf};
+            break;
+        case ExternalCommand::KissViewer:
+            program = find_command(kViewerName, std::getenv("PATH"));
+            arguments = {"-d", "-m3", path_to_cnf};
+            break;
+        case ExternalCommand::Shell:
+            program = find_host_shell();
+            break;
+    }
+    if (!program) return std::nullopt;
+    ChildRequest request;
+    request.program = *program;
+    request.argv.push_back(split_path(*program).second);
+    request.argv.insert(request.argv.end(), arguments.begin(), arguments.end());
+    return request;
+}
+
+}  // namespace
+
+std::string cnf_path() {
+    return build_file_path(editor.file_dir, editor.cnf_name);
+}
+
+std::int16_t run_external(ExternalCommand command) {
+    mouse_cursor(0);
+    copy_picture_to_snapshot();
+    select_pages(0, 0);
+    show_graphics(0);
+    const std::string path_to_cnf = command == ExternalCommand::Shell ? std::string() : cnf_path();
+
+    text_color(0, 7);
+    clear_screen(ClearText);
+    function_key_line(1);
+    text_cursor(1);
+
+    // A program that cannot be found or started leaves only the screen switch.
+    if (const auto request = external_request(command, path_to_cnf))
+        machine.backend->run_child(*request);
+
+    text_color(0, 7);
+    clear_screen(ClearText);
+    function_key_line(0);
+    text_cursor(0);
+
+    if (command == ExternalCommand::KissViewer) {
+        // The viewer may have reset or reconfigured the mouse driver.
+        if (mouse_driver_kind() == 1) mouse_software_reset();
+        mouse_set_range(0, 0, 639, 399);
+        mouse_set_pos(editor.mouse_x, editor.mouse_y);
+    }
+    show_graphics(1);
+    if (command != ExternalCommand::EditCnf) load_palette_group();
+    mouse_cursor(1);
+    return 1;
+}
+
+std::int16_t edit_cnf() {
+    return run_external(ExternalCommand::EditCnf);
+}
+std::int16_t run_kiss_viewer() {
+    return run_external(ExternalCommand::KissViewer);
+}
+std::int16_t run_shell() {
+    return run_external(ExternalCommand::Shell);
+}
+
+void option_menu() {
+    const PullDownMenu menu{24, 224, kOptionLabels};
+    const int item = run_pull_down(menu);
+    wait_release();
+    const std::int16_t saved_tool = editor.tool;
+    editor.idle = 0;
+    switch (item) {
+        case ItemEditCnf:
+            edit_cnf();
+            break;
+        case ItemKissViewer:
+            run_kiss_viewer();
+            break;
+        case ItemConfig:
+            config_dialog();
+            break;
+        case ItemShell:
+            run_shell();
+            break;
+        default:
+            break;  // cancelled
+    }
+    editor.tool = saved_tool;
+    editor.idle = 1;
+    show_picture(1);
+    info_show();
+}
+
+}  // namespace pela
