@@ -1,0 +1,252 @@
+#include "effects/colour_change.h"
+
+#include "effects/work_file.h"
+#include "platform/keyboard.h"
+#include "platform/mouse.h"
+#include "platform/text_output.h"
+#include "raster/primitives.h"
+#include "shell/editor_state.h"
+#include "shell/main_loop.h"
+#include "ui/info_window.h"
+
+namespace pela {
+
+namespace {
+
+constexpr std::int16_t kOutlineColour = 1;
+constexpr PlaneBit kBandPlane = 0;  // the rubber band is drawn on the B plane
+
+// The strip of swatches and the part of the picture it covers.
+constexpr PixelRect kStripArea{192, 72, 463, 119};
+constexpr std::int16_t kSwatchLeft = 200;
+constexpr std::int16_t kSwatchRight = 455;
+constexpr std::int16_t kSwatchTop = 96;
+constexpr std::int16_t kSwatchBottom = 111;
+constexpr std::int16_t kLabelRow = 5;
+
+// Where the two colour choices are labelled and their numbers printed.
+struct ChoiceLabels {
+    const char* first;
+    std::int16_t first_column, first_number_column;
+    const char* second;
+    std::int16_t second_column, second_number_column;
+};
+constexpr ChoiceLabels kColourChangeLabels{"FROM:", 25, 30, "TO:", 35, 38};
+constexpr ChoiceLabels kAntialiasLabels{"BULLET:", 25, 32, "TARGET:", 35, 42};
+
+void full_pointer_range() {
+    mouse_set_range(0, 0, 639, 399);
+}
+
+void draw_colour_strip() {
+    fill_box_bytes(kStripArea.x1, kStripArea.y1, kStripArea.x2, kStripArea.y2, 15);
+    for (std::int16_t i = 0; i < 16; ++i) {
+        const auto left = static_cast<std::int16_t>(kSwatchLeft + 16 * i);
+        fill_box_bytes(left, kSwatchTop, static_cast<std::int16_t>(left + 15), kSwatchBottom, i);
+        draw_box(static_cast<std::int16_t>(left - 1), kSwatchTop - 1,
+                 static_cast<std::int16_t>(left + 15), kSwatchBottom + 1, 0);
+    }
+}
+
+bool colour_key_held() {
+    for (std::int16_t g = 0; g < 6; ++g)
+        if (key_group(g) != 0) return true;
+    return false;
+}
+
+void print_number_at(std::int16_t column, std::int16_t number) {
+    locate(column, kLabelRow);
+    print_text("%d", number);
+}
+
+// The dialogue both commands share; `operation` runs on the rectangle once
+// the strip has gone and the picture under it is back.
+template <typename Operation>
+void run_area_effect(const ChoiceLabels& labels, Operation operation) {
+    // Protection and the tool are suspended for the whole command, so that the
+    // restore and the operation reach every pixel whatever its colour.
+    const std::int16_t saved_tool = editor.tool;
+    const auto saved_protect = editor.protect;
+    editor.protect.fill(0);
+    editor.tool = ToolSuspended;
+    const auto put_back = [&] {
+        editor.tool = saved_tool;
+        editor.protect = saved_protect;
+    };
+
+    full_pointer_range();
+    mouse_set_pos(editor.saved_mouse_x, editor.saved_mouse_y);
+    wait_release();
+    show_picture(1);
+    mouse_cursor(1);
+
+    const std::optional<PixelRect> rect = pick_rectangle();
+    if (!rect) {
+        mouse_cursor(0);
+        full_pointer_range();
+        info_show();
+        mouse_cursor(1);
+        put_back();
+        return;
+    }
+
+    save_under(kStripArea.x1, kStripArea.y1, kStripArea.x2, kStripArea.y2);
+    draw_colour_strip();
+    locate(labels.first_column, kLabelRow);
+    text_color(0, TextBlack);
+    put_string(labels.first);
+
+    mouse_set_range(kSwatchLeft, kSwatchTop, kSwatchRight, kSwatchBottom);
+    mouse_set_pos(static_cast<std::int16_t>(editor.draw_color * 16 + kSwatchLeft), 100);
+    mouse_cursor(1);
+    std::optional<std::int16_t> second;
+    const std::optional<std::int16_t> first = pick_strip_colour();
+    if (first) {
+        print_number_at(labels.first_number_column, *first);
+        wait_release();
+        locate(labels.second_column, kLabelRow);
+        put_string(labels.second);
+        second = pick_strip_colour();
+        if (second) {
+            print_number_at(labels.second_number_column, *second);
+            wait_release();
+        }
+    }
+
+    mouse_cursor(0);
+    if (!first || !second) {
+        full_pointer_range();
+        clear_screen(ClearText);
+        restore_under(kStripArea.x1, kStripArea.y1, kStripArea.x2, kStripArea.y2);
+    } else {
+        clear_screen(ClearText);
+        restore_under(kStripArea.x1, kStripArea.y1, kStripArea.x2, kStripArea.y2);
+        operation(*rect, *first, *second);
+    }
+
+    delete_under_file();
+    put_back();
+    full_pointer_range();
+    info_show();
+    mouse_cursor(1);
+}
+
+}  // namespace
+
+void colour_change() {
+    run_area_effect(kColourChangeLabels, replace_colour);
+}
+
+void outline_antialias() {
+    run_area_effect(kAntialiasLabels, antialias_outline);
+}
+
+std::optional<PixelRect> pick_rectangle() {
+    for (;;) {
+        // First corner.
+        std::int16_t ax = 0, ay = 0;
+        for (;;) {
+            editor.mouse_x = mouse_get(MouseX);
+            editor.mouse_y = mouse_get(MouseY);
+            info_show();
+            if (mouse_get(MouseRight)) return std::nullopt;
+            if (mouse_get(MouseLeft)) {
+                ax = editor.mouse_x;
+                ay = editor.mouse_y;
+                break;
+            }
+        }
+        mouse_cursor(0);
+        xor_box(ax, ay, ax, ay, kBandPlane);
+        mouse_set_pos(static_cast<std::int16_t>(ax + 1), static_cast<std::int16_t>(ay + 1));
+        wait_ticks(1);
+        wait_release();
+        mouse_cursor(1);
+        mouse_set_range(static_cast<std::int16_t>(ax + 1), static_cast<std::int16_t>(ay + 1), 639,
+                        399);
+
+        // Drag to the second corner; the band ends at (mouse_x, mouse_y).
+        bool restart = false;
+        for (;;) {
+            key_flush();
+            shortcut_keys();
+            if (mouse_get(MouseRight)) {
+                mouse_cursor(0);
+                xor_box(ax, ay, editor.mouse_x, editor.mouse_y, kBandPlane);
+                mouse_cursor(1);
+                wait_release();
+                full_pointer_range();
+                restart = true;
+                break;
+            }
+            const std::int16_t x = mouse_get(MouseX);
+            const std::int16_t y = mouse_get(MouseY);
+            if (x != editor.mouse_x || y != editor.mouse_y) {
+                info_show();
+                mouse_cursor(0);
+                xor_box(ax, ay, editor.mouse_x, editor.mouse_y, kBandPlane);
+                editor.mouse_x = x;
+                editor.mouse_y = y;
+                xor_box(ax, ay, editor.mouse_x, editor.mouse_y, kBandPlane);
+                mouse_cursor(1);
+            }
+            if (mouse_get(MouseLeft)) break;
+        }
+        if (restart) continue;
+
+        mouse_cursor(0);
+        const PixelRect rect{ax, ay, editor.mouse_x, editor.mouse_y};
+        xor_box(ax, ay, rect.x2, rect.y2, kBandPlane);
+        wait_release();
+        return rect;
+    }
+}
+
+std::optional<std::int16_t> pick_strip_colour() {
+    for (;;) {
+        const std::int16_t x = mouse_get(MouseX);
+        key_flush();
+        if (key_group(0) == 0x01 || mouse_get(MouseRight)) return std::nullopt;
+        std::uint8_t groups[6];
+        for (std::int16_t g = 0; g < 6; ++g) groups[g] = static_cast<std::uint8_t>(key_group(g));
+        const int key_colour = decode_color_key(groups);
+        if (key_colour >= 0) {
+            // The caller's wait for release covers only some of the colour
+            // keys; a key still held must not also make the next choice.
+            while (colour_key_held()) key_flush();
+            return static_cast<std::int16_t>(key_colour);
+        }
+        if (mouse_get(MouseLeft)) {
+            int colour = (x - kSwatchLeft) / 16;
+            if (colour < 0) colour = 0;
+            if (colour > 15) colour = 15;
+            return static_cast<std::int16_t>(colour);
+        }
+    }
+}
+
+void replace_colour(const PixelRect& rect, std::int16_t from, std::int16_t to) {
+    for (std::int16_t x = rect.x1; x <= rect.x2; ++x)
+        for (std::int16_t y = rect.y1; y <= rect.y2; ++y)
+            if (get_pixel(x, y) == from) put_pixel(x, y, to);
+}
+
+void antialias_outline(const PixelRect& rect, std::int16_t bullet, std::int16_t target) {
+    const auto repaint = [&](int x, int y, bool inside) {
+        const auto px = static_cast<std::int16_t>(x);
+        const auto py = static_cast<std::int16_t>(y);
+        if (inside && get_pixel(px, py) == target) put_pixel(px, py, bullet);
+    };
+    for (int x = rect.x1; x <= rect.x2; ++x)
+        for (int y = rect.y1; y <= rect.y2; ++y) {
+            if (get_pixel(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)) !=
+                kOutlineColour)
+                continue;
+            repaint(x + 1, y, x + 1 <= rect.x2);
+            repaint(x, y - 1, y - 1 >= rect.y1);
+            repaint(x - 1, y, x - 1 >= rect.x1);
+            repaint(x, y + 1, y + 1 <= rect.y2);
+        }
+}
+
+}  // namespace pela
