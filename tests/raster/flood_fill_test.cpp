@@ -1,0 +1,292 @@
+#include "raster/flood_fill.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+#include "platform/virtual_machine.h"
+#include "raster/primitives.h"
+#include "shell/editor_state.h"
+#include "support/fresh_machine.h"
+
+namespace pela {
+namespace {
+
+using Picture = std::vector<std::uint8_t>;  // 640 x 400 colour indexes
+
+class FloodFillTest : public testing::FreshMachine {
+  protected:
+    void SetUp() override {
+        FreshMachine::SetUp();
+        release_fill_stack();
+        set_fill_stack_limit(SIZE_MAX);
+    }
+    void TearDown() override {
+        set_fill_stack_limit(SIZE_MAX);
+        FreshMachine::TearDown();
+    }
+
+    static Picture picture() {
+        Picture p(640 * 400);
+        for (int y = 0; y < 400; ++y)
+            for (int x = 0; x < 640; ++x)
+                p[y * 640 + x] = static_cast<std::uint8_t>(
+                    get_pixel(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)));
+        return p;
+    }
+
+    static void show(const Picture& p) {
+        for (int y = 0; y < 400; ++y)
+            for (int x = 0; x < 640; ++x)
+                put_pixel(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y),
+                          p[y * 640 + x]);
+    }
+
+    // The 4-connected region of (x, y) recoloured, by a plain breadth-first walk.
+    static Picture reference_fill(Picture p, int x, int y, int color) {
+        const int seed = p[y * 640 + x];
+        if (seed == color) return p;
+        std::deque<std::pair<int, int>> queue{{x, y}};
+        p[y * 640 + x] = static_cast<std::uint8_t>(color);
+        while (!queue.empty()) {
+            const auto [cx, cy] = queue.front();
+            queue.pop_front();
+            const int steps[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+            for (const auto& s : steps) {
+                const int nx = cx + s[0], ny = cy + s[1];
+                if (nx < 0 || nx > 639 || ny < 0 || ny > 399 || p[ny * 640 + nx] != seed) continue;
+                p[ny * 640 + nx] = static_cast<std::uint8_t>(color);
+                queue.push_back({nx, ny});
+            }
+        }
+        return p;
+    }
+
+    static int first_difference(const Picture& a, const Picture& b) {
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (a[i] != b[i]) return static_cast<int>(i);
+        return -1;
+    }
+
+    // A comb: a bar along row 0 with teeth of colour 0 hanging from it every
+    // other column, separated by walls of colour 2.
+    static void draw_comb() {
+        fill_box_bytes(0, 0, 639, 399, 2);
+        for (int x = 0; x < 640; ++x) put_pixel(static_cast<std::int16_t>(x), 0, 0);
+        for (int x = 0; x < 640; x += 2)
+            draw_line(static_cast<std::int16_t>(x), 0, static_cast<std::int16_t>(x), 399, 0);
+    }
+};
+
+TEST_F(FloodFillTest, WholeScreenFillsWithTwoSeedsAtMost) {
+    EXPECT_EQ(flood_fill(320, 200, 7), 1);
+    const Picture p = picture();
+    EXPECT_EQ(std::count(p.begin(), p.end(), 7), 640 * 400);
+    EXPECT_LE(fill_stack_peak(), 2u);
+    EXPECT_EQ(fill_stack_capacity(), kFillStackStep);
+}
+
+TEST_F(FloodFillTest, MatchesAPlainWalkOnIrregularPictures) {
+    // Random spans and specks of three colours, with seeds at the edges,
+    // the corners and on byte boundaries.
+    struct Case {
+        std::uint32_t pattern;
+        int x, y, color;
+    };
+    const Case cases[] = {
+        {1, 0, 0, 9}, {2, 639, 399, 9}, {3, 7, 200, 9},
+        {4, 8, 1, 9}, {5, 320, 200, 0}, {6, 639, 0, 4},
+    };
+    for (const Case& c : cases) {
+        clear_planes();
+        std::uint32_t state = c.pattern;
+        auto next = [&state](int range) {
+            state = state * 1664525u + 1013904223u;
+            return static_cast<int>((state >> 8) % static_cast<std::uint32_t>(range));
+        };
+        for (int i = 0; i < 3000; ++i) {
+            const int x = next(640), y = next(400), len = next(40);
+            const auto color = static_cast<std::int16_t>(1 + next(3));
+            if (next(2))
+                draw_line(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y),
+                          static_cast<std::int16_t>(std::min(639, x + len)),
+                          static_cast<std::int16_t>(y), color);
+            else
+                draw_line(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y),
+                          static_cast<std::int16_t>(x),
+                          static_cast<std::int16_t>(std::min(399, y + len)), color);
+        }
+        const Picture before = picture();
+        const Picture expected = reference_fill(before, c.x, c.y, c.color);
+        const std::int16_t result =
+            flood_fill(static_cast<std::int16_t>(c.x), static_cast<std::int16_t>(c.y),
+                       static_cast<std::int16_t>(c.color));
+        EXPECT_EQ(result, before[c.y * 640 + c.x] == c.color ? 0 : 1) << "pattern " << c.pattern;
+        const int wrong = first_difference(picture(), expected);
+        EXPECT_EQ(wrong, -1) << "pattern " << c.pattern << ": first wrong pixel (" << wrong % 640
+                             << ", " << wrong / 640 << ")";
+    }
+}
+
+TEST_F(FloodFillTest, ShapesThatBreakFills) {
+    struct Case {
+        const char* name;
+        void (*draw)();
+        int x, y;
+        void (*check)();
+    };
+    const Case cases[] = {
+        {"regions touching only at a corner",
+         [] {
+             fill_box_bytes(0, 0, 639, 399, 1);
+             fill_box(10, 10, 19, 19, 0);
+             fill_box(20, 20, 29, 29, 0);
+         },
+         15, 15,
+         [] {
+             EXPECT_EQ(get_pixel(19, 19), 5);
+             EXPECT_EQ(get_pixel(20, 20), 0);
+             EXPECT_EQ(get_pixel(9, 9), 1);
+         }},
+        {"region reaching row 0, started on row 1",
+         [] {
+             fill_box_bytes(0, 0, 639, 399, 1);
+             fill_box(0, 1, 30, 5, 0);
+             fill_box(0, 0, 3, 0, 0);
+         },
+         20, 1,
+         [] {
+             EXPECT_EQ(get_pixel(0, 0), 5);
+             EXPECT_EQ(get_pixel(3, 0), 5);
+             EXPECT_EQ(get_pixel(4, 0), 1);
+             EXPECT_EQ(get_pixel(30, 5), 5);
+         }},
+        {"one-pixel region",
+         [] {
+             fill_box_bytes(0, 0, 639, 399, 1);
+             put_pixel(100, 100, 0);
+             put_pixel(101, 101, 0);
+             put_pixel(99, 99, 0);
+         },
+         100, 100,
+         [] {
+             EXPECT_EQ(get_pixel(100, 100), 5);
+             EXPECT_EQ(get_pixel(101, 101), 0);
+             EXPECT_EQ(get_pixel(99, 99), 0);
+         }},
+        {"a one-pixel gap lets the fill escape",
+         [] {
+             draw_box(100, 100, 200, 150, 3);
+             put_pixel(150, 100, 0);
+         },
+         120, 120,
+         [] {
+             EXPECT_EQ(get_pixel(0, 0), 5);
+             EXPECT_EQ(get_pixel(150, 100), 5);
+             EXPECT_EQ(get_pixel(100, 100), 3);
+         }},
+        {"a diagonal edge holds",
+         [] {
+             draw_line(0, 50, 50, 0, 3);  // pixels touch only at their corners
+         },
+         0, 0,
+         [] {
+             EXPECT_EQ(get_pixel(24, 25), 5);
+             EXPECT_EQ(get_pixel(26, 26), 0);
+             EXPECT_EQ(get_pixel(639, 399), 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clear_planes();
+        c.draw();
+        EXPECT_EQ(flood_fill(static_cast<std::int16_t>(c.x), static_cast<std::int16_t>(c.y), 5), 1);
+        c.check();
+    }
+}
+
+TEST_F(FloodFillTest, CombWithManyPendingRunsFillsCompletelyAndTheStackGrows) {
+    draw_comb();
+    const Picture expected = reference_fill(picture(), 0, 399, 6);
+    EXPECT_EQ(flood_fill(0, 399, 6), 1);
+    EXPECT_EQ(first_difference(picture(), expected), -1);
+    EXPECT_GT(fill_stack_peak(), kFillStackStep);
+    EXPECT_EQ(fill_stack_capacity() % kFillStackStep, 0u);
+    EXPECT_GE(fill_stack_capacity(), fill_stack_peak());
+
+    // The stack is kept: a second fill does not shrink it.
+    const std::size_t capacity = fill_stack_capacity();
+    EXPECT_EQ(flood_fill(0, 399, 0), 1);
+    EXPECT_EQ(fill_stack_capacity(), capacity);
+}
+
+TEST_F(FloodFillTest, GrowthFailureStopsCleanlyAndTheNextFillStartsOver) {
+    draw_comb();
+    const Picture before = picture();
+    const Picture complete = reference_fill(before, 0, 399, 6);
+    set_fill_stack_limit(kFillStackStep);
+    EXPECT_EQ(flood_fill(0, 399, 6), 0);
+    const Picture partial = picture();
+    int painted = 0;
+    for (std::size_t i = 0; i < partial.size(); ++i) {
+        if (partial[i] != before[i]) {
+            ++painted;
+            EXPECT_EQ(partial[i], complete[i]) << "painted outside the region at " << i;
+        }
+    }
+    EXPECT_GT(painted, 0);
+    EXPECT_LT(painted, std::count(complete.begin(), complete.end(), 6));
+
+    // The next fill starts with an empty stack: a tooth not yet reached
+    // fills exactly as a plain walk says.
+    set_fill_stack_limit(SIZE_MAX);
+    ASSERT_EQ(get_pixel(638, 399), 0);
+    EXPECT_EQ(flood_fill(638, 399, 6), 1);
+    EXPECT_EQ(first_difference(picture(), reference_fill(partial, 638, 399, 6)), -1);
+}
+
+TEST_F(FloodFillTest, RefusalsLeaveThePictureAlone) {
+    fill_box(100, 100, 200, 200, 4);
+    const Picture before = picture();
+    EXPECT_EQ(flood_fill(150, 150, 4), 0);  // already the fill colour
+    EXPECT_EQ(flood_fill(-1, 0, 3), 0);
+    EXPECT_EQ(flood_fill(0, 400, 3), 0);
+    EXPECT_EQ(flood_fill(0, 0, 16), 0);
+    EXPECT_EQ(flood_fill(0, 0, -1), 0);
+    editor.protect[4] = 1;  // a protected seed colour could never be painted
+    EXPECT_EQ(flood_fill(150, 150, 3), 0);
+    editor.protect[4] = 0;
+    EXPECT_EQ(picture(), before);
+
+    release_fill_stack();
+    set_fill_stack_limit(kFillStackStep - 1);  // no memory for the first stack
+    EXPECT_EQ(flood_fill(0, 0, 3), 0);
+    EXPECT_EQ(picture(), before);
+    EXPECT_EQ(fill_stack_capacity(), 0u);
+}
+
+TEST_F(FloodFillTest, ProtectedBoundaryAndOtherColoursInsideStay) {
+    draw_box(50, 50, 150, 120, 12);
+    put_pixel(100, 80, 13);
+    editor.protect[12] = 1;
+    editor.protect[13] = 1;
+    EXPECT_EQ(flood_fill(60, 60, 2), 1);
+    EXPECT_EQ(get_pixel(50, 50), 12);
+    EXPECT_EQ(get_pixel(100, 80), 13);
+    EXPECT_EQ(get_pixel(101, 80), 2);
+    EXPECT_EQ(get_pixel(149, 119), 2);
+    EXPECT_EQ(get_pixel(0, 0), 0);
+}
+
+TEST_F(FloodFillTest, FillsTheAccessPageOnly) {
+    select_pages(1, 0);
+    EXPECT_EQ(flood_fill(0, 0, 9), 1);
+    select_pages(0, 0);
+    EXPECT_EQ(get_pixel(0, 0), 0);
+    EXPECT_EQ(get_pixel(639, 399), 0);
+}
+
+}  // namespace
+}  // namespace pela
