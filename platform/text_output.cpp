@@ -12,6 +12,7 @@ namespace {
 
 void console_byte(std::uint8_t c) {
     ++machine.change_count;
+    if (machine.console_record) machine.console_record->push_back(static_cast<char>(c));
     if (machine.console.write(c)) {
         ++machine.beep_count;
         machine.backend->beep();

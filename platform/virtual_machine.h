@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <string>
 
 #include "platform/backend.h"
 #include "platform/text_console.h"
@@ -61,6 +62,7 @@ struct VirtualMachine {
     // Text
     TextPlane text{};
     TextConsole console{text};
+    std::string* console_record = nullptr;  // tests: every byte sent to the console is appended
     bool text_shown = true;         // text layer on (INT 18h 0Ch / 0Dh)
 
     // Input

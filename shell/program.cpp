@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "options/config_file.h"
@@ -35,10 +36,14 @@ const char* exit_message(std::int16_t code) {
 namespace {
 
 // The directory part of the program path with its trailing separator. The
-// host's spelling is kept: directories are never upper-cased here.
-std::string program_directory(const std::string& program_path) {
-    const auto [directory, name] = split_path(program_path);
-    return directory;
+// host's spelling is kept: directories are never upper-cased here. A relative
+// path is taken from the current directory, so that the directory still
+// means the same place after start-up has changed into it.
+std::string program_directory(const std::string& program_path, const std::string& current) {
+    auto [directory, name] = split_path(program_path);
+    if (!directory.empty() && directory[0] == kPathSeparator) return directory;
+    while (directory.starts_with("./")) directory.erase(0, 2);
+    return current + directory;
 }
 
 }  // namespace
@@ -55,8 +60,11 @@ std::int16_t startup(const std::string& program_path) {
     hook_copy_key(0);
     timer_init();
 
+    // A TMP too long for the field counts as unset: cut short, it would name
+    // some other directory.
     set_field(editor.work_dir, "");
-    if (const char* tmp = std::getenv("TMP")) set_field(editor.work_dir, tmp);
+    const char* tmp = std::getenv("TMP");
+    if (tmp && std::strlen(tmp) < sizeof editor.work_dir) set_field(editor.work_dir, tmp);
 
     select_pages(0, 0);
     clear_screen(ClearBoth);
@@ -80,13 +88,18 @@ std::int16_t startup(const std::string& program_path) {
     set_field(editor.kcf_name, ".KCF");
     set_field(editor.cnf_name, "KISS.CNF");
 
-    set_field(editor.exe_dir, program_directory(program_path).c_str());
-
     char current[256] = {};
     if (::getcwd(current, sizeof current - 1) == nullptr) return ExitNoStartDirectory;
     std::string start = current;
     if (start.empty() || start.back() != kPathSeparator) start.push_back(kPathSeparator);
     if (start.size() > 255) return ExitNoStartDirectory;
+
+    // The program's directory must fit its field whole; a shortened one would
+    // name another directory.
+    const std::string exe = program_directory(program_path, start);
+    if (exe.size() > 255) return ExitNoStartDirectory;
+    set_field(editor.exe_dir, exe.c_str());
+
     set_field(editor.start_dir, start.c_str());
     if (std::string(editor.start_dir) != editor.exe_dir) set_field(editor.start_dir, editor.exe_dir);
 

@@ -260,7 +260,15 @@ void HeadlessBackend::execute(const ScriptLine& line, bool program_running) {
 
 int HeadlessBackend::finish_after_end() {
     try {
-        waiting_text_ = nullptr;
+        // A wait-text still waiting when the program ended can only be met by
+        // the final text plane.
+        if (waiting_text_) {
+            const ScriptLine& line = *waiting_text_;
+            waiting_text_ = nullptr;
+            if (!text_visible(line.text))
+                fail(line, "text " + quoted(line.text) +
+                               " on the text plane before the program ended, not found");
+        }
         for (; next_ < lines_.size(); ++next_)
             if (runs_after_end(lines_[next_].command)) execute(lines_[next_], false);
     } catch (const CheckFailed&) {

@@ -1,6 +1,8 @@
 #include "platform/headless/script.h"
 
 #include <cctype>
+#include <charconv>
+#include <cstdio>
 #include <sstream>
 #include <string_view>
 
@@ -34,7 +36,8 @@ public:
         return std::string(line_.substr(start, pos_ - start));
     }
 
-    std::optional<long> number() {
+    // A decimal integer; out_of_range is set when it does not fit a long.
+    std::optional<long> number(bool& out_of_range) {
         skip_space();
         const std::size_t start = pos_;
         if (pos_ < line_.size() && line_[pos_] == '-') ++pos_;
@@ -45,11 +48,18 @@ public:
             pos_ = start;
             return std::nullopt;
         }
-        return std::stol(std::string(line_.substr(start, pos_ - start)));
+        long value = 0;
+        const auto [end, error] = std::from_chars(line_.data() + start, line_.data() + pos_, value);
+        if (error != std::errc() || end != line_.data() + pos_) {
+            out_of_range = true;
+            return std::nullopt;
+        }
+        return value;
     }
 
-    // A double-quoted string with the escapes \n \r \t \" \\ \xHH.
-    std::optional<std::string> quoted(std::string& error) {
+    // A double-quoted string with the escapes \n \r \t \" \\ \xHH. When `escaped` is
+    // given it receives, for every byte of the result, whether it came from \xHH.
+    std::optional<std::string> quoted(std::string& error, std::vector<bool>* escaped = nullptr) {
         skip_space();
         if (pos_ >= line_.size() || line_[pos_] != '"') {
             error = "expected a string in double quotes";
@@ -61,6 +71,7 @@ public:
             char c = line_[pos_++];
             if (c != '\\') {
                 out.push_back(c);
+                if (escaped) escaped->push_back(false);
                 continue;
             }
             if (pos_ >= line_.size()) break;
@@ -78,13 +89,15 @@ public:
                         return std::nullopt;
                     }
                     out.push_back(static_cast<char>(std::stoi(std::string(line_.substr(pos_, 2)), nullptr, 16)));
+                    if (escaped) escaped->push_back(true);
                     pos_ += 2;
-                    break;
+                    continue;
                 }
                 default:
                     error = std::string("unknown escape \\") + c;
                     return std::nullopt;
             }
+            if (escaped) escaped->push_back(false);
         }
         if (pos_ >= line_.size()) {
             error = "unterminated string";
@@ -109,48 +122,47 @@ private:
     std::size_t pos_ = 0;
 };
 
-// Decodes UTF-8 into code points; a malformed byte stands for itself.
-std::u32string decode_utf8(const std::string& text) {
-    std::u32string out;
-    for (std::size_t i = 0; i < text.size();) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-        if (c < 0x80 || i + extra >= text.size() + (extra ? 0 : 1)) {
-            out.push_back(c);
-            ++i;
-            continue;
-        }
-        char32_t value = c & (0x3F >> extra);
-        bool ok = true;
-        for (int k = 1; k <= extra; ++k) {
-            const unsigned char next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80) ok = false;
-            value = (value << 6) | (next & 0x3F);
-        }
-        if (!ok) {
-            out.push_back(c);
-            ++i;
-            continue;
-        }
-        out.push_back(value);
-        i += static_cast<std::size_t>(extra) + 1;
-    }
-    return out;
+// The length of the UTF-8 sequence that starts at text[i], or 0 when the
+// byte there does not start a well-formed sequence.
+std::size_t utf8_sequence_length(const std::string& text, std::size_t i) {
+    const unsigned char lead = static_cast<unsigned char>(text[i]);
+    const std::size_t length = lead < 0x80                    ? 1
+                               : lead >= 0xC2 && lead <= 0xDF ? 2
+                               : lead >= 0xE0 && lead <= 0xEF ? 3
+                               : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                              : 0;
+    if (length == 0 || i + length > text.size()) return 0;
+    for (std::size_t k = 1; k < length; ++k)
+        if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return 0;
+    return length;
+}
+
+char32_t decode_utf8_at(const std::string& text, std::size_t i, std::size_t length) {
+    static constexpr unsigned char kLeadMask[5] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+    char32_t value = static_cast<unsigned char>(text[i]) & kLeadMask[length];
+    for (std::size_t k = 1; k < length; ++k)
+        value = (value << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    return value;
 }
 
 // The bytes `type` puts into the keyboard buffer: ASCII as it is, other
-// characters as their half-width katakana byte where they have one.
-std::string typed_bytes(const std::string& text) {
+// characters as their half-width katakana byte where they have one (others
+// are left out). A byte written as \xHH, and a byte that is not UTF-8, goes
+// in as itself.
+std::string typed_bytes(const std::string& text, const std::vector<bool>& escaped) {
     std::string out;
-    for (char32_t ch : decode_utf8(text)) {
-        if (ch < 0x80) {
-            out.push_back(static_cast<char>(ch));
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t length = escaped[i] ? 0 : utf8_sequence_length(text, i);
+        if (length <= 1) {
+            out.push_back(text[i]);
+            ++i;
             continue;
         }
+        const char32_t ch = decode_utf8_at(text, i, length);
+        i += length;
         auto at = kHalfWidthKana.find(ch);
         if (at == std::u32string_view::npos) at = kFullWidthKana.find(ch);
         if (at != std::u32string_view::npos) out.push_back(static_cast<char>(0xA1 + at));
-        else if (ch >= 0xA1 && ch <= 0xDF) out.push_back(static_cast<char>(ch));  // a raw \xHH byte
     }
     return out;
 }
@@ -234,17 +246,24 @@ ParseResult parse_script(const std::string& source) {
                     }
                     break;
                 }
-                const auto value = tokens.number();
+                bool out_of_range = false;
+                const auto value = tokens.number(out_of_range);
                 if (!value) {
-                    error = "expected a number";
+                    error = out_of_range ? "number out of range" : "expected a number";
                     return false;
                 }
                 line.numbers.push_back(*value);
             }
             return true;
         };
-        auto string_arg = [&]() -> bool {
-            const auto text = tokens.quoted(error);
+        // A time in virtual milliseconds must not be negative.
+        auto duration_ok = [&](std::size_t index) -> bool {
+            if (index >= line.numbers.size() || line.numbers[index] >= 0) return true;
+            error = "a time in ms cannot be negative";
+            return false;
+        };
+        auto string_arg = [&](std::vector<bool>* escaped = nullptr) -> bool {
+            const auto text = tokens.quoted(error, escaped);
             if (!text) return false;
             line.text = *text;
             return true;
@@ -276,10 +295,10 @@ ParseResult parse_script(const std::string& source) {
 
         bool ok = true;
         if (name == "wait") {
-            ok = numbers(1, 0);
+            ok = numbers(1, 0) && duration_ok(0);
             if (ok) push(Command::Wait);
         } else if (name == "wait-text") {
-            ok = string_arg() && numbers(0, 1);
+            ok = string_arg() && numbers(0, 1) && duration_ok(0);
             if (ok) {
                 if (line.numbers.empty()) line.numbers.push_back(5000);
                 push(Command::WaitText);
@@ -312,7 +331,7 @@ ParseResult parse_script(const std::string& source) {
             if (ok) push(name == "keydown" ? Command::KeyDown : Command::KeyUp, {*code});
         } else if (name == "tap") {
             const auto code = key_arg();
-            ok = code.has_value() && numbers(0, 1);
+            ok = code.has_value() && numbers(0, 1) && duration_ok(0);
             if (ok) {
                 const long hold = line.numbers.empty() ? 60 : line.numbers[0];
                 push(Command::KeyDown, {*code});
@@ -321,9 +340,10 @@ ParseResult parse_script(const std::string& source) {
                 push(Command::Wait, {60});
             }
         } else if (name == "type") {
-            ok = string_arg();
+            std::vector<bool> escaped;
+            ok = string_arg(&escaped);
             if (ok) {
-                line.text = typed_bytes(line.text);
+                line.text = typed_bytes(line.text, escaped);
                 push(Command::Type);
             }
         } else if (name == "expect-pixel") {

@@ -23,6 +23,78 @@ TEST_F(TextConsoleTest, LocatePlacesTheCursorAndRefusesOutside) {
     }
 }
 
+// The bytes an operation sends to the console.
+template <typename Operation>
+std::string bytes_sent(Operation operation) {
+    std::string sent;
+    machine.console_record = &sent;
+    operation();
+    machine.console_record = nullptr;
+    return sent;
+}
+
+TEST_F(TextConsoleTest, LocateSendsTwoDigitOneBasedRowThenColumn) {
+    struct Case {
+        int col, row;
+        const char* sent;
+    };
+    const Case cases[] = {
+        {0, 0, "\x1b[01;01H"},
+        {79, 24, "\x1b[25;80H"},
+        {8, 11, "\x1b[12;09H"},
+        {80, 0, ""},
+        {0, 25, ""},
+        {-1, 3, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(bytes_sent([&] {
+                      locate(static_cast<std::int16_t>(c.col), static_cast<std::int16_t>(c.row));
+                  }),
+                  c.sent)
+            << "col=" << c.col << " row=" << c.row;
+}
+
+TEST_F(TextConsoleTest, TextColorSendsTheResetThenStylePairAndColourDigit) {
+    struct Case {
+        int style, color;
+        const char* sent;
+    };
+    const Case cases[] = {
+        {0, 0, "\x1b[m\x1b[0;30m"},
+        {0, 1, "\x1b[m\x1b[0;34m"},
+        {0, 2, "\x1b[m\x1b[0;31m"},
+        {0, 3, "\x1b[m\x1b[0;35m"},
+        {0, 4, "\x1b[m\x1b[0;32m"},
+        {0, 5, "\x1b[m\x1b[0;36m"},
+        {0, 6, "\x1b[m\x1b[0;33m"},
+        {0, 7, "\x1b[m\x1b[0;37m"},
+        {1, 7, "\x1b[m\x1b[0;47m"},
+        {2, 2, "\x1b[m\x1b[5;31m"},
+        {3, 5, "\x1b[m\x1b[5;46m"},
+        {0, 8, ""},
+        {4, 1, ""},
+        {-1, 1, ""},
+        {0, -1, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(bytes_sent([&] {
+                      text_color(static_cast<std::int16_t>(c.style),
+                                 static_cast<std::int16_t>(c.color));
+                  }),
+                  c.sent)
+            << "style=" << c.style << " color=" << c.color;
+}
+
+TEST_F(TextConsoleTest, SwitchesSendTheirFixedSequences) {
+    EXPECT_EQ(bytes_sent([] { text_cursor(0); }), "\x1b[>5h");
+    EXPECT_EQ(bytes_sent([] { text_cursor(1); }), "\x1b[>5l");
+    EXPECT_EQ(bytes_sent([] { function_key_line(0); }), "\x1b[>1h");
+    EXPECT_EQ(bytes_sent([] { function_key_line(1); }), "\x1b[>1l");
+    EXPECT_EQ(bytes_sent([] { clear_to_end(); }), "\x1b[0J");
+    EXPECT_EQ(bytes_sent([] { function_key_line(-1); }), "");
+    EXPECT_EQ(bytes_sent([] { put_char('\n'); }), "\r\n");
+}
+
 TEST_F(TextConsoleTest, TextColorSetsStyleAndColourOfLaterCells) {
     struct Case {
         int style, color, result;
@@ -54,6 +126,50 @@ TEST_F(TextConsoleTest, WrapsAtColumn80AndScrollsAtTheBottomRow) {
     EXPECT_EQ(machine.text.text_from(0, 24).substr(0, 1), "C");
     EXPECT_EQ(machine.text.cursor_row, 24);
     EXPECT_EQ(machine.text.cursor_col, 1);
+}
+
+TEST_F(TextConsoleTest, WithTheFunctionKeyLineShownScrollingStopsAboveIt) {
+    locate(0, 0);
+    put_string("top");
+    locate(0, 23);
+    put_string("last\n");
+    EXPECT_EQ(machine.text.cursor_row, 23);
+    EXPECT_EQ(machine.text.text_from(0, 22).substr(0, 4), "last");
+    EXPECT_EQ(machine.text.text_from(0, 0).substr(0, 3), "   ") << "row 0 scrolled away";
+    EXPECT_EQ(machine.text.text_from(0, 24).substr(0, 4), "    ");
+}
+
+TEST_F(TextConsoleTest, WritingOverHalfAWideCharacterBlanksItsOtherHalf) {
+    struct Case {
+        int col;
+        const char* over;
+        const char* expected;
+    };
+    // "×" stands in cells 2 and 3 before each case.
+    const Case cases[] = {
+        {2, "a", "  a   "},
+        {3, "b", "   b  "},
+        {1, "Ｒ", " Ｒ   "},
+        {3, "Ｒ", "   Ｒ "},
+    };
+    for (const Case& c : cases) {
+        put_string("\x1b[2J");
+        locate(2, 0);
+        put_string("×");
+        locate(static_cast<std::int16_t>(c.col), 0);
+        put_string(c.over);
+        const std::string row = machine.text.text_from(0, 0);
+        EXPECT_EQ(row.substr(0, std::string(c.expected).size()), c.expected) << "over at " << c.col;
+        for (int col = 0; col < 8; ++col) {
+            const CellPart part = machine.text.at(col, 0).part;
+            if (part == CellPart::WideLeft) {
+                EXPECT_EQ(machine.text.at(col + 1, 0).part, CellPart::WideRight) << "col " << col;
+            }
+            if (part == CellPart::WideRight) {
+                EXPECT_EQ(machine.text.at(col - 1, 0).part, CellPart::WideLeft) << "col " << col;
+            }
+        }
+    }
 }
 
 TEST_F(TextConsoleTest, NewlineMovesToTheStartOfTheNextLine) {
