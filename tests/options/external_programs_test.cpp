@@ -1,0 +1,139 @@
+#include <cstdlib>
+#include <string>
+
+#include "options/option_menu.h"
+#include "platform/mouse.h"
+#include "platform/text_output.h"
+#include "raster/graphics.h"
+#include "shell/editor_state.h"
+#include "support/fresh_machine.h"
+
+namespace pela {
+namespace {
+
+// Keeps an environment variable's value and puts it back afterwards.
+class SavedVariable {
+  public:
+    explicit SavedVariable(const char* name) : name_(name) {
+        if (const char* value = std::getenv(name)) value_ = value;
+        had_ = std::getenv(name) != nullptr;
+    }
+    ~SavedVariable() {
+        if (had_)
+            ::setenv(name_, value_.c_str(), 1);
+        else
+            ::unsetenv(name_);
+    }
+
+  private:
+    const char* name_;
+    std::string value_;
+    bool had_ = false;
+};
+
+class RunExternalTest : public testing::FreshMachine {
+  protected:
+    void SetUp() override {
+        FreshMachine::SetUp();
+        // No program answers: only what is done around the child is seen.
+        ::setenv("PATH", "/nonexistent", 1);
+        ::setenv("SHELL", "/nonexistent/shell", 1);
+        set_field(editor.editor_name, "NO_EDITOR");
+        graphics_init();
+        mouse_init();
+        mouse_cursor(1);
+    }
+
+    SavedVariable saved_path{"PATH"};
+    SavedVariable saved_shell{"SHELL"};
+};
+
+TEST_F(RunExternalTest, PictureSnapshotScreenMouseAndPaletteAroundTheChild) {
+    struct Case {
+        ExternalCommand command;
+        const char* name;
+        bool palette_reloaded;
+        bool mouse_restored;
+    };
+    const Case cases[] = {
+        {ExternalCommand::EditCnf, "EDIT CNF", false, false},
+        {ExternalCommand::KissViewer, "KISS.EXE", true, true},
+        {ExternalCommand::Shell, "SHELL", true, false},
+    };
+    for (const Case& c : cases) {
+        // A picture that differs in every plane, junk in the snapshot page.
+        for (int p = 0; p < kPlaneCount; ++p) {
+            for (int i = 0; i < kPlaneBytes; ++i) {
+                machine.pages[0].planes[p][i] = static_cast<std::uint8_t>(i * (p + 3) + p);
+                machine.pages[1].planes[p][i] = 0x5A;
+            }
+        }
+        select_pages(1, 1);
+        editor.palette_group = 3;
+        for (int i = 0; i < 16; ++i) {
+            editor.palettes[3].r[i] = static_cast<std::int16_t>(i);
+            editor.palettes[3].g[i] = static_cast<std::int16_t>(15 - i);
+            editor.palettes[3].b[i] = static_cast<std::int16_t>((i * 7) % 16);
+            set_palette_entry(static_cast<std::int16_t>(i), 1, 2, 3);
+        }
+        editor.mouse_x = 300;
+        editor.mouse_y = 200;
+        mouse_set_range(224, 16, 224, 79);
+        mouse_set_pos(224, 32);
+        locate(5, 5);
+        put_string("junk");
+
+        EXPECT_EQ(run_external(c.command), 1) << c.name;
+
+        EXPECT_EQ(machine.pages[1].planes, machine.pages[0].planes) << c.name;
+        EXPECT_EQ(machine.access_page, 0) << c.name;
+        EXPECT_EQ(machine.display_page, 0) << c.name;
+        EXPECT_TRUE(machine.graphics_shown) << c.name;
+        EXPECT_EQ(machine.text.row_text(5), std::string(80, ' ')) << c.name;
+        EXPECT_FALSE(machine.text.function_key_line) << c.name;
+        EXPECT_FALSE(machine.text.cursor_visible) << c.name;
+        EXPECT_TRUE(machine.mouse.visible()) << c.name;
+        for (int i = 0; i < 16; ++i) {
+            const PaletteLevels reloaded{static_cast<std::uint8_t>(i),
+                                         static_cast<std::uint8_t>(15 - i),
+                                         static_cast<std::uint8_t>((i * 7) % 16)};
+            const PaletteLevels kept{1, 2, 3};
+            EXPECT_EQ(machine.palette[i], c.palette_reloaded ? reloaded : kept)
+                << c.name << " entry " << i;
+        }
+        if (c.mouse_restored) {
+            EXPECT_EQ(machine.mouse.x, 300) << c.name;
+            EXPECT_EQ(machine.mouse.y, 200) << c.name;
+            EXPECT_EQ(machine.mouse.range_x1, 0) << c.name;
+            EXPECT_EQ(machine.mouse.range_y1, 0) << c.name;
+            EXPECT_EQ(machine.mouse.range_x2, 639) << c.name;
+            EXPECT_EQ(machine.mouse.range_y2, 399) << c.name;
+        } else {
+            EXPECT_EQ(machine.mouse.x, 224) << c.name;
+            EXPECT_EQ(machine.mouse.y, 32) << c.name;
+            EXPECT_EQ(machine.mouse.range_x2, 224) << c.name;
+        }
+    }
+}
+
+TEST_F(RunExternalTest, TheConfigurationFileIsFileDirJoinedWithTheName) {
+    struct Case {
+        const char* file_dir;
+        const char* cnf_name;
+        const char* path;
+    };
+    const Case cases[] = {
+        {"A:\\KISS\\", "KISS.CNF", "A:/KISS/KISS.CNF"},
+        {"", "KISS.CNF", "KISS.CNF"},
+        {"/home/doll", "DOLL.CNF", "/home/doll/DOLL.CNF"},
+        {"dolls/", "DOLL.CNF", "dolls/DOLL.CNF"},
+    };
+    for (const Case& c : cases) {
+        set_field(editor.file_dir, c.file_dir);
+        set_field(editor.cnf_name, c.cnf_name);
+        EXPECT_EQ(cnf_path(), c.path) << "file_dir=" << c.file_dir;
+    }
+}
+
+}  // namespace
+}  // namespace pela
