@@ -1,4 +1,5 @@
 // The CONFIG dialog and the writing of "PELA.CFG".
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <string>
@@ -46,7 +47,24 @@ void refuse(const char* message, std::int16_t row) {
     clear_to_end();
 }
 
+// Back to the home directory after a directory was tried; when the home
+// directory cannot be entered (it was not the current one either), back to
+// where the dialog started, so that relative paths keep their meaning.
+void return_to(int previous_directory) {
+    if (::chdir(editor.start_dir) != 0 && previous_directory >= 0 &&
+        ::fchdir(previous_directory) != 0) {
+        // nowhere better to go
+    }
+}
+
 void ask_directory() {
+    const int start = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    struct CloseStart {
+        int fd;
+        ~CloseStart() {
+            if (fd >= 0) ::close(fd);
+        }
+    } close_start{start};
     for (;;) {
         locate(0, 9);
         print_text("ファイル格納ディレクトリ:");
@@ -60,9 +78,7 @@ void ask_directory() {
             continue;
         }
         set_field(editor.file_dir, directory_to_store(typed).c_str());
-        if (::chdir(editor.start_dir) != 0) {
-            // start_dir was current a moment ago; nothing better to do
-        }
+        return_to(start);
         return;
     }
 }
