@@ -57,11 +57,12 @@ Drag drag_second_corner(Point a, Point& b) {
         }
         const Point now = pointer();
         if (now.x != editor.mouse_x || now.y != editor.mouse_y) {
-            info_show();
             mouse_cursor(0);
             band(a, {editor.mouse_x, editor.mouse_y});
             editor.mouse_x = now.x;
             editor.mouse_y = now.y;
+            // Drawn after the new end is stored, so that the window shows where the band ends.
+            info_show();
             band(a, now);
             mouse_cursor(1);
         }
