@@ -227,6 +227,15 @@ void HeadlessBackend::execute(const ScriptLine& line, bool program_running) {
             if (::stat(path_of(line.text).c_str(), &info) == 0) fail(line, "no file " + line.text + ", found one");
             break;
         }
+        case Command::ExpectDisplay: {
+            const bool text_layer = n[0] == 1;
+            const bool shown = text_layer ? machine.text_shown : machine.graphics_shown;
+            if (shown != (n[1] == 1))
+                fail(line, std::string(text_layer ? "the text layer " : "the graphics layer ") +
+                               (n[1] == 1 ? "shown" : "hidden") + ", found it " +
+                               (shown ? "shown" : "hidden"));
+            break;
+        }
         case Command::SaveScreen: {
             std::vector<std::uint32_t> frame(kFramePixels);
             compose_frame(machine, frame.data(), true);

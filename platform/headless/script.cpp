@@ -207,6 +207,7 @@ bool runs_after_end(Command command) {
         case Command::ExpectMouse:
         case Command::ExpectFile:
         case Command::ExpectNoFile:
+        case Command::ExpectDisplay:
         case Command::SaveScreen:
         case Command::SavePixels:
         case Command::SaveText:
@@ -391,6 +392,14 @@ ParseResult parse_script(const std::string& source) {
                 if (line.numbers.empty()) line.numbers.push_back(-1);
                 push(Command::ExpectFile);
             }
+        } else if (name == "expect-display") {
+            // expect-display graphics|text on|off: whether that layer is shown.
+            const auto layer = tokens.word();
+            const auto state = tokens.word();
+            ok = layer && (*layer == "graphics" || *layer == "text") && state &&
+                 (*state == "on" || *state == "off");
+            if (!ok) error = "expected graphics or text, then on or off";
+            if (ok) push(Command::ExpectDisplay, {*layer == "text" ? 1 : 0, *state == "on" ? 1 : 0});
         } else if (name == "expect-no-file" || name == "save-screen" || name == "save-text" ||
                    name == "save-pixels") {
             const auto path = tokens.path(error);

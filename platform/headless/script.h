@@ -27,6 +27,7 @@ enum class Command {
     ExpectMouse,   // x, y
     ExpectFile,    // text path, number[0] size or -1
     ExpectNoFile,  // text path
+    ExpectDisplay, // number[0] 0 graphics / 1 text layer, number[1] 1 shown / 0 hidden
     SaveScreen,    // text path
     SavePixels,    // text path, number[0] page
     SaveText,      // text path

@@ -88,6 +88,8 @@ TEST(ScriptParser, GoodLines) {
         {"expect-no-file PELACOPY.TMP", {{Command::ExpectNoFile, {}, "PELACOPY.TMP"}}},
         {"save-pixels p.bin\nsave-pixels q.bin 1",
          {{Command::SavePixels, {0}, "p.bin"}, {Command::SavePixels, {1}, "q.bin"}}},
+        {"expect-display text off\nexpect-display graphics on",
+         {{Command::ExpectDisplay, {1, 0}}, {Command::ExpectDisplay, {0, 1}}}},
         {"save-screen s.png\nsave-text t.txt",
          {{Command::SaveScreen, {}, "s.png"}, {Command::SaveText, {}, "t.txt"}}},
     };
@@ -172,6 +174,8 @@ TEST(ScriptParser, BadLines) {
         {"expect-string home \"x\"", 1, "unknown string field 'home'"},
         {"expect-file", 1, "needs a path"},
         {"save-pixels p.bin 2", 1, "the page is 0 or 1"},
+        {"expect-display text", 1, "expected graphics or text, then on or off"},
+        {"expect-display picture on", 1, "expected graphics or text, then on or off"},
     };
     for (const Case& c : cases) {
         const ParseResult parsed = parse_script(c.source);
@@ -201,6 +205,9 @@ TEST_F(RunScriptTest, ExitStatusesAndWhereTheMessageGoes) {
         {"wait 10\nwait-text \"no such text\" 200\n", 3,
          "test.pela:2: expected text \"no such text\""},
         {"keydown CTRL\ntap ESC\nwait-text \"X=000\" 1000\n", 3, "test.pela:3: "},
+        {"wait 100\nexpect-display text on\nexpect-display graphics on\n", 0, ""},
+        {"wait 100\nexpect-display text off\n", 3,
+         "test.pela:2: expected the text layer hidden, found it shown"},
         {"wait 100\ntap NOKEY\n", 4, "test.pela:2: unknown key 'NOKEY'"},
     };
     for (const Case& c : cases) {
