@@ -114,13 +114,15 @@ void write_pending(int fd, std::string& pending) {
     }
 }
 
-// Feeds what the child wrote so far. False once the terminal is closed.
-bool read_output(int fd, ChildTerminal& terminal) {
+// Feeds what the child wrote so far, noting in `fed` whether there was
+// anything. False once the terminal is closed.
+bool read_output(int fd, ChildTerminal& terminal, bool& fed) {
     char buffer[4096];
     for (;;) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n > 0) {
             terminal.feed(std::string_view(buffer, static_cast<std::size_t>(n)));
+            fed = true;
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
@@ -340,6 +342,7 @@ int run_child_on_terminal(const ChildRequest& request) {
     std::string to_child;
     bool output_open = true;
     int status = 0;
+    bool fed = true;  // the first pass shows the empty screen and its cursor
     for (;;) {
         machine.backend->poll(PollKind::KeyBuffer);
         while (!machine.keyboard_buffer.empty()) {
@@ -350,7 +353,8 @@ int run_child_on_terminal(const ChildRequest& request) {
 
         if (output_open) {
             pollfd ready{guard.master, POLLIN, 0};
-            if (::poll(&ready, 1, kRestMs) > 0) output_open = read_output(guard.master, terminal);
+            if (::poll(&ready, 1, kRestMs) > 0)
+                output_open = read_output(guard.master, terminal, fed);
         } else {
             ::poll(nullptr, 0, kRestMs);
         }
@@ -361,10 +365,12 @@ int run_child_on_terminal(const ChildRequest& request) {
             // ECHILD: someone else reaped it; its status is lost.
             if (ended < 0) status = 0;
             guard.reaped = true;
-            if (output_open) read_output(guard.master, terminal);
+            if (output_open) read_output(guard.master, terminal, fed);
         }
         for (int bells = terminal.take_bells(); bells > 0; --bells) beep_on_host();
-        if (terminal.show(machine.text)) ++machine.change_count;
+        // Only output changes the screen; copying it costs more than a pass.
+        if (fed && terminal.show(machine.text)) ++machine.change_count;
+        fed = false;
         if (guard.reaped) break;
     }
     if (WIFEXITED(status)) return WEXITSTATUS(status);
