@@ -26,7 +26,7 @@ namespace pela {
 namespace {
 
 // How long one pass of the child loop rests when the child is silent.
-constexpr int kRestMs = 2;
+constexpr int kRestMs = 3;
 
 bool is_executable_file(const std::string& path) {
     struct stat info {};
