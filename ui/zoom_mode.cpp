@@ -270,13 +270,13 @@ void zoom_mode(std::int16_t x, std::int16_t y) {
     clear_screen(ClearText);
     toggle_band(editor.mouse_x, editor.mouse_y);
     copy_page(PagePicture, PageSnapshot);
-    // A click before the pointer ever moved (the menu was opened near the
-    // right or bottom edge) must still give a region inside the picture.
-    const auto zx = static_cast<std::int16_t>(std::clamp<int>(editor.mouse_x, 0, kMaxCornerX));
-    const auto zy = static_cast<std::int16_t>(std::clamp<int>(editor.mouse_y, 0, kMaxCornerY));
+    const std::int16_t zx = editor.mouse_x;
+    const std::int16_t zy = editor.mouse_y;
 
     build_zoom_screen(zx, zy);
     editor.protect = saved_protect;
+    // The click that chose the region must not also paint the view's first cell.
+    wait_release();
     zoom_edit(zx, zy);
 
     mouse_cursor(0);
