@@ -87,17 +87,32 @@ std::int16_t command_menu() {
     for (int i = 0; i < kBarItems; ++i) print_bar_item(i, i == 0);
 
     switch (choose_bar_item()) {
-        case ItemPen: pen_menu(); break;
-        case ItemFile: file_menu(); break;
-        case ItemEffect: effect_menu(); break;
-        case ItemOption: option_menu(); break;
-        case ItemPalet: palette_window(); break;
-        case ItemZoom: zoom_mode(editor.saved_mouse_x, editor.saved_mouse_y); break;
-        case ItemHelp: help_viewer(); break;
+        case ItemPen:
+            pen_menu();
+            break;
+        case ItemFile:
+            file_menu();
+            break;
+        case ItemEffect:
+            effect_menu();
+            break;
+        case ItemOption:
+            option_menu();
+            break;
+        case ItemPalet:
+            palette_window();
+            break;
+        case ItemZoom:
+            zoom_mode(editor.saved_mouse_x, editor.saved_mouse_y);
+            break;
+        case ItemHelp:
+            help_viewer();
+            break;
         case ItemQuit:
             if (confirm_quit() == 1) return 0;
             break;
-        default: break;  // cancelled
+        default:
+            break;  // cancelled
     }
 
     wait_release();

@@ -46,7 +46,8 @@ int run_pull_down(const PullDownMenu& menu) {
         if (item != highlighted) {
             print_menu_label(menu.column, static_cast<std::int16_t>(highlighted + 1),
                              menu.labels[highlighted], false);
-            print_menu_label(menu.column, static_cast<std::int16_t>(item + 1), menu.labels[item], true);
+            print_menu_label(menu.column, static_cast<std::int16_t>(item + 1), menu.labels[item],
+                             true);
             highlighted = item;
         }
     }

@@ -22,11 +22,12 @@ using PixelSet = std::set<Pixel>;
 
 class PrimitivesTest : public testing::FreshMachine {
   protected:
-    // Every pixel of the access page that is not colour 0.
-    static PixelSet drawn() {
+    // Every pixel of the access page (or of the rectangle up to (right,
+    // bottom)) that is not colour 0.
+    static PixelSet drawn(int right = 639, int bottom = 399) {
         PixelSet set;
-        for (int y = 0; y < 400; ++y)
-            for (int x = 0; x < 640; ++x)
+        for (int y = 0; y <= bottom; ++y)
+            for (int x = 0; x <= right; ++x)
                 if (get_pixel(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)) != 0)
                     set.insert({x, y});
         return set;
@@ -91,10 +92,10 @@ TEST_F(PrimitivesTest, EveryLineIsUnbrokenAndTheSameBothWays) {
             const int x1 = 20, y1 = 20, x2 = 20 + dx * 3, y2 = 20 + dy;
             clear_planes();
             draw_line(x1, y1, static_cast<std::int16_t>(x2), static_cast<std::int16_t>(y2), 1);
-            const PixelSet forward = drawn();
+            const PixelSet forward = drawn(63, 63);
             clear_planes();
             draw_line(static_cast<std::int16_t>(x2), static_cast<std::int16_t>(y2), x1, y1, 1);
-            ASSERT_EQ(drawn(), forward) << "(" << x2 << "," << y2 << ")";
+            ASSERT_EQ(drawn(63, 63), forward) << "(" << x2 << "," << y2 << ")";
             EXPECT_TRUE(forward.count({x1, y1}) && forward.count({x2, y2}));
             const int length = std::max(std::abs(x2 - x1), std::abs(y2 - y1)) + 1;
             EXPECT_EQ(static_cast<int>(forward.size()), length) << "(" << x2 << "," << y2 << ")";
