@@ -16,6 +16,12 @@ inline constexpr int kFramePixels = kScreenWidth * kScreenHeight;
 // blink_on: whether blinking text is in its visible half-period.
 void compose_frame(const VirtualMachine& vm, std::uint32_t* out, bool blink_on = true);
 
+// The graphics layer alone (the display page through the palette), by the
+// fastest method the processor offers or by the plain one that every
+// processor runs; both give the same pixels.
+enum class GraphicsPath { Fastest, Plain };
+void compose_graphics_layer(const VirtualMachine& vm, std::uint32_t* out, GraphicsPath path);
+
 // Writes a 640 x 400 frame as a PNG file; false when it cannot be written.
 bool save_frame_png(const char* path, const std::uint32_t* frame);
 

@@ -1,0 +1,126 @@
+// Frame composition against the floor it is measured by: a plain memcpy of a
+// frame of the same size. The compose benchmarks report `x_memcpy`, their
+// time as a multiple of the memcpy time measured in the same run (target: at
+// most 2).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstring>
+#include <vector>
+
+#include "platform/compositor.h"
+#include "platform/mouse.h"
+#include "platform/text_output.h"
+#include "raster/graphics.h"
+
+namespace pela {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::vector<std::uint32_t> source_frame(kFramePixels, 0x123456);
+std::vector<std::uint32_t> target_frame(kFramePixels);
+
+void copy_frame() {
+    std::memcpy(target_frame.data(), source_frame.data(), kFramePixels * sizeof(std::uint32_t));
+    benchmark::ClobberMemory();
+}
+
+// Nanoseconds of one frame memcpy, the best of a few rounds.
+double memcpy_ns() {
+    static const double best = [] {
+        double result = 1e18;
+        for (int round = 0; round < 5; ++round) {
+            constexpr int kCopies = 200;
+            const auto start = Clock::now();
+            for (int i = 0; i < kCopies; ++i) copy_frame();
+            const double ns =
+                std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+            result = std::min(result, ns / kCopies);
+        }
+        return result;
+    }();
+    return best;
+}
+
+// A picture of junk in all four planes, a palette, the pointer shown.
+void set_up_picture() {
+    reset_machine();
+    graphics_init();
+    std::uint32_t seed = 12345;
+    for (auto& plane : machine.pages[0].planes)
+        for (auto& byte : plane) {
+            seed = seed * 1103515245u + 12345u;
+            byte = static_cast<std::uint8_t>(seed >> 16);
+        }
+    for (int c = 0; c < 16; ++c) set_palette_entry(c, c, 15 - c, c / 2);
+    text_cursor(0);
+    mouse_init();
+    mouse_cursor(1);
+    move_mouse_to(300, 200);
+}
+
+// The info window's two rows, as the main loop shows them.
+void set_up_info_window() {
+    locate(56, 0);
+    text_color(1, 7);
+    put_string("X=123  Y=045 DRAW=F");
+    locate(56, 1);
+    put_string("PALET=0     PSET   ");
+}
+
+// Every cell holding text, half of them full width: a help page at its worst.
+void set_up_full_text() {
+    for (int row = 0; row < 24; ++row) {
+        locate(0, static_cast<std::int16_t>(row));
+        text_color(static_cast<std::int16_t>(row % 2), static_cast<std::int16_t>(row % 8));
+        for (int i = 0; i < 20; ++i) put_string(i % 2 ? "ABCD" : "該当");
+    }
+}
+
+void report_ratio(benchmark::State& state, double total_ns) {
+    state.counters["x_memcpy"] = total_ns / static_cast<double>(state.iterations()) / memcpy_ns();
+}
+
+void run_compose(benchmark::State& state) {
+    std::vector<std::uint32_t> frame(kFramePixels);
+    double total_ns = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        compose_frame(machine, frame.data(), true);
+        benchmark::ClobberMemory();
+        total_ns += std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+    }
+    report_ratio(state, total_ns);
+}
+
+void BM_MemcpyFrame(benchmark::State& state) {
+    for (auto _ : state) copy_frame();
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kFramePixels * 4);
+}
+BENCHMARK(BM_MemcpyFrame);
+
+void BM_ComposePictureWithInfoWindow(benchmark::State& state) {
+    set_up_picture();
+    set_up_info_window();
+    run_compose(state);
+}
+BENCHMARK(BM_ComposePictureWithInfoWindow);
+
+void BM_ComposeGraphicsOff(benchmark::State& state) {
+    set_up_picture();
+    show_graphics(0);
+    set_up_info_window();
+    run_compose(state);
+}
+BENCHMARK(BM_ComposeGraphicsOff);
+
+void BM_ComposeFullTextScreen(benchmark::State& state) {
+    set_up_picture();
+    set_up_full_text();
+    run_compose(state);
+}
+BENCHMARK(BM_ComposeFullTextScreen);
+
+}  // namespace
+}  // namespace pela

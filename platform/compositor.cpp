@@ -1,0 +1,318 @@
+#include "platform/compositor.h"
+
+#include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#if defined(__x86_64__) || defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
+#include "platform/font/font.h"
+
+namespace pela {
+
+namespace {
+
+// spread[p][b]: the eight pixels of plane byte b as eight bytes (the
+// leftmost pixel in the lowest byte), each holding the plane's ColorIndex bit.
+// OR-ing the four planes' entries gives eight colour indexes at once.
+struct PlaneSpread {
+    std::array<std::array<std::uint64_t, 256>, kPlaneCount> spread{};
+};
+
+constexpr PlaneSpread make_plane_spread() {
+    PlaneSpread t;
+    for (int p = 0; p < kPlaneCount; ++p)
+        for (int b = 0; b < 256; ++b) {
+            std::uint64_t v = 0;
+            for (int i = 0; i < 8; ++i)
+                if (b & (0x80 >> i)) v |= std::uint64_t{1} << (8 * i + p);
+            t.spread[p][b] = v;
+        }
+    return t;
+}
+
+constexpr PlaneSpread kPlaneSpread = make_plane_spread();
+
+std::uint32_t rgb(unsigned r, unsigned g, unsigned b) {
+    return r << 16 | g << 8 | b;
+}
+
+// TextColor: bit 0 blue, bit 1 red, bit 2 green, each at full intensity.
+std::uint32_t text_rgb(unsigned color) {
+    return rgb(color & 2 ? 255 : 0, color & 4 ? 255 : 0, color & 1 ? 255 : 0);
+}
+
+// The 16 colours of the hardware palette as frame pixels.
+std::array<std::uint32_t, 16> palette_colors(const VirtualMachine& vm) {
+    std::array<std::uint32_t, 16> colors{};
+    for (int c = 0; c < 16; ++c) {
+        const PaletteLevels& l = vm.palette[c];
+        colors[c] = rgb(l.r * 17u, l.g * 17u, l.b * 17u);
+    }
+    return colors;
+}
+
+// The colour indexes of the eight pixels at a plane offset, one a byte.
+inline std::uint64_t pixel_indexes(const std::uint8_t* const planes[kPlaneCount], int offset) {
+    return kPlaneSpread.spread[0][planes[0][offset]] | kPlaneSpread.spread[1][planes[1][offset]] |
+           kPlaneSpread.spread[2][planes[2][offset]] | kPlaneSpread.spread[3][planes[3][offset]];
+}
+
+void compose_graphics_plain(const std::uint8_t* const planes[kPlaneCount],
+                            const std::array<std::uint32_t, 16>& colors, std::uint32_t* out) {
+    // Two pixels a lookup: pair[a | b << 4] is colour a then colour b as they
+    // lie in memory (the left pixel at the lower address).
+    std::array<std::uint64_t, 256> pair{};
+    for (int i = 0; i < 256; ++i) {
+        const std::uint32_t pixels[2] = {colors[i & 15], colors[i >> 4]};
+        std::memcpy(&pair[i], pixels, sizeof pixels);
+    }
+    for (int offset = 0; offset < kPlaneBytes; ++offset) {
+        const std::uint64_t indexes = pixel_indexes(planes, offset);
+        // Byte 2k + 1 moved down four bits lands beside byte 2k: one pair index.
+        const std::uint64_t pairs = indexes | indexes >> 4;
+        const std::uint64_t group[4] = {pair[pairs & 0xFF], pair[(pairs >> 16) & 0xFF],
+                                        pair[(pairs >> 32) & 0xFF], pair[(pairs >> 48) & 0xFF]};
+        std::memcpy(out + offset * 8, group, sizeof group);
+    }
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define PELA_COMPOSE_AVX2 1
+// 128 pixels a step, 32 at a time. Each plane's 16 bytes are spread one byte
+// to eight lanes (a lane set where its pixel's bit is), the planes weighted
+// 1, 2, 4, 8 and joined into colour indexes; each index picks its channel
+// bytes from 16-byte tables, and the channels are interleaved into B, G, R, 0.
+// The lanes are ordered so that the interleave leaves the pixels in order:
+// the low half holds pixels 0-3 of four bytes, the high half pixels 4-7.
+__attribute__((target("avx2"))) void compose_graphics_avx2(
+    const std::uint8_t* const planes[kPlaneCount], const std::array<std::uint32_t, 16>& colors,
+    std::uint32_t* out) {
+    alignas(16) std::uint8_t blue[16], green[16], red[16];
+    for (int c = 0; c < 16; ++c) {
+        blue[c] = static_cast<std::uint8_t>(colors[c]);
+        green[c] = static_cast<std::uint8_t>(colors[c] >> 8);
+        red[c] = static_cast<std::uint8_t>(colors[c] >> 16);
+    }
+    const __m256i blue_table =
+        _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(blue)));
+    const __m256i green_table =
+        _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(green)));
+    const __m256i red_table =
+        _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(red)));
+    const __m256i bit_masks = _mm256_setr_epi32(0x10204080, 0x10204080, 0x10204080, 0x10204080,
+                                                0x01020408, 0x01020408, 0x01020408, 0x01020408);
+    const __m256i zero = _mm256_setzero_si256();
+    // Step s takes bytes 4s .. 4s + 3, each to four lanes of either half.
+    __m256i spread_bytes[4];
+    for (int step = 0; step < 4; ++step) {
+        alignas(32) std::uint8_t pattern[32];
+        for (int lane = 0; lane < 32; ++lane)
+            pattern[lane] = static_cast<std::uint8_t>(4 * step + (lane % 16) / 4);
+        spread_bytes[step] = _mm256_load_si256(reinterpret_cast<const __m256i*>(pattern));
+    }
+    const __m256i weight[kPlaneCount] = {_mm256_set1_epi8(1), _mm256_set1_epi8(2),
+                                         _mm256_set1_epi8(4), _mm256_set1_epi8(8)};
+    for (int offset = 0; offset < kPlaneBytes; offset += 16) {
+        __m256i plane_bytes[kPlaneCount];
+        for (int p = 0; p < kPlaneCount; ++p)
+            plane_bytes[p] = _mm256_broadcastsi128_si256(
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(planes[p] + offset)));
+        for (int step = 0; step < 4; ++step) {
+            __m256i indexes = zero;
+            for (int p = 0; p < kPlaneCount; ++p) {
+                const __m256i lanes = _mm256_shuffle_epi8(plane_bytes[p], spread_bytes[step]);
+                const __m256i set =
+                    _mm256_cmpeq_epi8(_mm256_and_si256(lanes, bit_masks), bit_masks);
+                indexes = _mm256_or_si256(indexes, _mm256_and_si256(set, weight[p]));
+            }
+            const __m256i b = _mm256_shuffle_epi8(blue_table, indexes);
+            const __m256i g = _mm256_shuffle_epi8(green_table, indexes);
+            const __m256i r = _mm256_shuffle_epi8(red_table, indexes);
+            const __m256i bg_low = _mm256_unpacklo_epi8(b, g), bg_high = _mm256_unpackhi_epi8(b, g);
+            const __m256i r0_low = _mm256_unpacklo_epi8(r, zero);
+            const __m256i r0_high = _mm256_unpackhi_epi8(r, zero);
+            // The eight pixels of each of the four bytes, in order.
+            __m256i* target = reinterpret_cast<__m256i*>(out + (offset + 4 * step) * 8);
+            _mm256_storeu_si256(target, _mm256_unpacklo_epi16(bg_low, r0_low));
+            _mm256_storeu_si256(target + 1, _mm256_unpackhi_epi16(bg_low, r0_low));
+            _mm256_storeu_si256(target + 2, _mm256_unpacklo_epi16(bg_high, r0_high));
+            _mm256_storeu_si256(target + 3, _mm256_unpackhi_epi16(bg_high, r0_high));
+        }
+    }
+}
+#endif
+
+// Eight pixels of a glyph row: colour where a bit is set (MSB leftmost), the
+// pixel below kept elsewhere.
+inline void put_row8(std::uint32_t* row, unsigned bits, std::uint32_t color) {
+    if (bits == 0) return;
+#if defined(__SSE2__)
+    const __m128i left_bits = _mm_setr_epi32(0x80, 0x40, 0x20, 0x10);
+    const __m128i right_bits = _mm_setr_epi32(0x08, 0x04, 0x02, 0x01);
+    const __m128i pattern = _mm_set1_epi32(static_cast<int>(bits));
+    const __m128i fill = _mm_set1_epi32(static_cast<int>(color));
+    const __m128i left_mask = _mm_cmpeq_epi32(_mm_and_si128(pattern, left_bits), left_bits);
+    const __m128i right_mask = _mm_cmpeq_epi32(_mm_and_si128(pattern, right_bits), right_bits);
+    __m128i* target = reinterpret_cast<__m128i*>(row);
+    const __m128i left = _mm_loadu_si128(target), right = _mm_loadu_si128(target + 1);
+    _mm_storeu_si128(
+        target, _mm_or_si128(_mm_andnot_si128(left_mask, left), _mm_and_si128(left_mask, fill)));
+    _mm_storeu_si128(target + 1, _mm_or_si128(_mm_andnot_si128(right_mask, right),
+                                              _mm_and_si128(right_mask, fill)));
+#else
+    for (int i = 0; i < 8; ++i)
+        if (bits & (0x80u >> i)) row[i] = color;
+#endif
+}
+
+// One character: `cells` 1 or 2 cells wide from column col.
+void compose_cell(std::uint32_t* out, int col, int row, const TextCell& cell, int cells,
+                  bool blink_on) {
+    const std::uint32_t color = text_rgb(cell.color);
+    const bool both_halves = cells == 2 && col + 1 < kTextColumns;
+    const std::uint8_t* glyph = cells == 2 ? glyph_16x16(cell.ch) : glyph_8x16(cell.ch);
+    // The glyph's pattern goes dark in the off half-period of blinking; the
+    // reverse attribute is applied after, as the PC-98 does.
+    const bool pattern_on = !cell.blink || blink_on;
+    const unsigned invert = cell.reverse ? 0xFFu : 0u;
+    std::uint32_t* pixels = out + (row * 16) * kScreenWidth + col * 8;
+    for (int y = 0; y < 16; ++y, pixels += kScreenWidth) {
+        if (cells == 1) {
+            put_row8(pixels, (pattern_on ? glyph[y] : 0u) ^ invert, color);
+            continue;
+        }
+        put_row8(pixels, (pattern_on ? glyph[2 * y] : 0u) ^ invert, color);
+        if (both_halves) put_row8(pixels + 8, (pattern_on ? glyph[2 * y + 1] : 0u) ^ invert, color);
+    }
+}
+
+void compose_text(const VirtualMachine& vm, std::uint32_t* out, bool blink_on) {
+    const TextPlane& text = vm.text;
+    for (int row = 0; row < kTextRows; ++row)
+        for (int col = 0; col < kTextColumns; ++col) {
+            const TextCell& cell = text.at(col, row);
+            if (cell.ch == U' ' && !cell.reverse) continue;  // blank: the graphics show
+            switch (cell.part) {
+                case CellPart::WideLeft:
+                    compose_cell(out, col, row, cell, 2, blink_on);
+                    break;
+                case CellPart::WideRight:
+                    // The tail of the character to its left, drawn with it.
+                    if (col > 0 && text.at(col - 1, row).part == CellPart::WideLeft) break;
+                    compose_cell(out, col, row, cell, 1, blink_on);
+                    break;
+                case CellPart::Single:
+                    compose_cell(out, col, row, cell, 1, blink_on);
+                    break;
+            }
+        }
+    if (text.cursor_visible && blink_on && text.cursor_col >= 0 && text.cursor_col < kTextColumns &&
+        text.cursor_row >= 0 && text.cursor_row < kTextRows) {
+        const std::uint32_t color = text_rgb(vm.console.color());
+        for (int y = 14; y < 16; ++y)
+            std::fill_n(out + (text.cursor_row * 16 + y) * kScreenWidth + text.cursor_col * 8, 8,
+                        color);
+    }
+}
+
+// The pointer: a classic arrow, '#' outline (black), 'o' fill (white), the hot
+// spot at the top-left tip.
+constexpr const char* kArrow[] = {
+    "#",        "##",       "#o#",       "#oo#",       "#ooo#",       "#oooo#",
+    "#ooooo#",  "#oooooo#", "#ooooooo#", "#oooooooo#", "#ooooo#####", "#oo#oo#",
+    "#o# #oo#", "##  #oo#", "#    #oo#", "     #oo#",  "      ##",
+};
+
+void compose_pointer(const VirtualMachine& vm, std::uint32_t* out) {
+    const int x0 = vm.mouse.x, y0 = vm.mouse.y;
+    int y = y0;
+    for (const char* line : kArrow) {
+        if (y >= kScreenHeight) break;
+        if (y >= 0)
+            for (int i = 0; line[i] != '\0'; ++i) {
+                const int x = x0 + i;
+                if (x < 0 || x >= kScreenWidth) continue;
+                if (line[i] == '#') out[y * kScreenWidth + x] = 0x000000;
+                if (line[i] == 'o') out[y * kScreenWidth + x] = 0xFFFFFF;
+            }
+        ++y;
+    }
+}
+
+}  // namespace
+
+void compose_graphics_layer(const VirtualMachine& vm, std::uint32_t* out, GraphicsPath path) {
+    const auto& page = vm.pages[vm.display_page].planes;
+    const std::uint8_t* const planes[kPlaneCount] = {page[0].data(), page[1].data(), page[2].data(),
+                                                     page[3].data()};
+    const std::array<std::uint32_t, 16> colors = palette_colors(vm);
+#ifdef PELA_COMPOSE_AVX2
+    static const bool has_avx2 = __builtin_cpu_supports("avx2");
+    if (has_avx2 && path == GraphicsPath::Fastest) {
+        compose_graphics_avx2(planes, colors, out);
+        return;
+    }
+#endif
+    compose_graphics_plain(planes, colors, out);
+}
+
+void compose_frame(const VirtualMachine& vm, std::uint32_t* out, bool blink_on) {
+    if (vm.graphics_shown && vm.graphics_mode) {
+        compose_graphics_layer(vm, out, GraphicsPath::Fastest);
+    } else {
+        std::fill_n(out, kFramePixels, 0u);
+    }
+    if (vm.text_shown) compose_text(vm, out, blink_on);
+    if (vm.mouse.visible()) compose_pointer(vm, out);
+}
+
+bool save_frame_png(const char* path, const std::uint32_t* frame) {
+    std::vector<std::uint8_t> rgb_rows(static_cast<std::size_t>(kFramePixels) * 3);
+    for (int i = 0; i < kFramePixels; ++i) {
+        rgb_rows[3 * i] = static_cast<std::uint8_t>(frame[i] >> 16);
+        rgb_rows[3 * i + 1] = static_cast<std::uint8_t>(frame[i] >> 8);
+        rgb_rows[3 * i + 2] = static_cast<std::uint8_t>(frame[i]);
+    }
+
+    // Written beside the target and renamed over it, so that a failed write
+    // never leaves a broken file in place of an old one.
+    std::string temp = std::string(path) + ".XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) return false;
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+    FILE* file = ::fdopen(fd, "wb");
+    if (!file) {
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return false;
+    }
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = kScreenWidth;
+    image.height = kScreenHeight;
+    image.format = PNG_FORMAT_RGB;
+    const bool written =
+        png_image_write_to_stdio(&image, file, 0, rgb_rows.data(), kScreenWidth * 3, nullptr) != 0;
+    png_image_free(&image);
+    const bool flushed = std::fflush(file) == 0;
+    const bool ok = std::fclose(file) == 0 && written && flushed;
+    if (!ok || std::rename(temp.c_str(), path) != 0) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace pela

@@ -1,0 +1,108 @@
+// The window backend: the virtual machine shown in an SDL2 window and fed
+// from the host's mouse and keyboard.
+//
+// Screen: 640 x 400 scaled by a whole factor (2 at start), letterboxed in a
+// resizable window; F11 switches full screen, F12 the 4:3 shape of the
+// original monitor. The frame is composed only when the machine changed (or
+// the blink phase turned) and presented at most once a display refresh.
+//
+// Polling: every read of the program's input pumps the host events; when a
+// poll brings nothing new, the backend rests in SDL_WaitEventTimeout (about
+// 1 ms, or until the next 10 ms tick the program counts towards), which wakes
+// at once for new input.
+#pragma once
+
+#include <SDL2/SDL.h>
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+#include "platform/backend.h"
+
+namespace pela {
+
+class SdlBackend : public Backend {
+  public:
+    SdlBackend() = default;
+    ~SdlBackend() override;
+    SdlBackend(const SdlBackend&) = delete;
+    SdlBackend& operator=(const SdlBackend&) = delete;
+
+    // Opens the window; false when there is no display to open it on.
+    bool open();
+
+    void poll(PollKind kind) override;
+    std::uint64_t now_us() override;
+    void beep() override;
+    void pointer_moved_by_program() override;
+    int run_child(const ChildRequest& request) override;
+
+  private:
+    // Moves host events into `pending_` and applies them in order; true when
+    // anything was applied.
+    bool pump();
+    // Applies one event; false when it must wait (a key or button let go too
+    // soon after it was pressed, which the program would not see).
+    bool apply(const SDL_Event& event);
+    void apply_key(const SDL_KeyboardEvent& key, bool down);
+    void apply_motion(int window_x, int window_y);
+    void apply_relative_motion(int dx, int dy);
+    void apply_button(const SDL_MouseButtonEvent& button, bool down);
+    void apply_window_event(const SDL_WindowEvent& window);
+
+    bool blink_on(std::uint64_t now) const;
+    // Composes and shows the frame when the machine changed and a refresh is
+    // due; `force` redraws the window (exposed, resized) in any case.
+    void present_if_due(bool force = false);
+    void draw_window();
+
+    // The picture's place in the window (letterbox), in window coordinates.
+    SDL_Rect picture_rect() const;
+    int content_height() const { return aspect_4_3_ ? 480 : 400; }
+    void toggle_fullscreen();
+    void toggle_aspect();
+
+    void set_relative_mode(bool on);
+    void warp_host_cursor();
+
+    void play_beep();
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    bool video_ready_ = false;
+
+    // The frame last composed and the one last shown.
+    std::vector<std::uint32_t> frame_;
+    std::vector<std::uint32_t> shown_;
+    std::uint64_t composed_change_ = ~std::uint64_t{0};
+    bool composed_blink_ = true;
+    bool present_pending_ = false;
+    std::uint64_t last_present_us_ = 0;
+    std::uint64_t frame_interval_us_ = 16667;
+
+    bool aspect_4_3_ = false;
+    bool fullscreen_ = false;
+
+    // Events not applied yet, oldest first.
+    std::deque<SDL_Event> pending_;
+    // When each PC-98 key and each mouse button (left, right) was pressed.
+    std::array<std::uint64_t, 128> key_pressed_us_{};
+    std::array<std::uint64_t, 2> button_pressed_us_{};
+
+    // Relative mouse mode, where the host cannot warp the cursor (Wayland).
+    bool use_relative_mouse_ = false;
+    bool relative_active_ = false;
+    double relative_x_ = 0, relative_y_ = 0;  // fractions of a pixel carried over
+    bool host_cursor_shown_ = false;
+    bool has_focus_ = false;
+
+    // Beep: opened at the first one; skipped for good when there is no device.
+    SDL_AudioDeviceID audio_ = 0;
+    bool audio_failed_ = false;
+    int audio_rate_ = 0;
+};
+
+}  // namespace pela
