@@ -8,6 +8,7 @@ namespace pela {
 
 namespace {
 
+// clang-format off
 constexpr const char* kPage1[] = {
     "このソフトはKISS/GS規格のセルデータ・パレットデータを作成するツールです。\n\n",
     "自分の描いた絵を即座にセルデータとして保存できるので超便利(のはず)(^_^)\n",
@@ -74,8 +75,11 @@ constexpr const char* kPage6[] = {
 };
 
 constexpr const char* kPage7[] = {
-    "OPTIONコマンド\n\n",     "EDIT CNF    CNFファイルの編集\n",   "KISS.EXE    KISS.EXEを起動\n",
-    "CONFIG      環境設定\n", "SHELL       COMMAND.COM呼び出し\n",
+    "OPTIONコマンド\n\n",
+    "EDIT CNF    CNFファイルの編集\n",
+    "KISS.EXE    KISS.EXEを起動\n",
+    "CONFIG      環境設定\n",
+    "SHELL       COMMAND.COM呼び出し\n",
 };
 
 constexpr const char* kPage8[] = {
@@ -83,6 +87,8 @@ constexpr const char* kPage8[] = {
     "\n\n",
     "PELA.EXE version 0.11",
 };
+
+// clang-format on
 
 constexpr std::array<std::span<const char* const>, kHelpPages> kPages = {
     kPage1, kPage2, kPage3, kPage4, kPage5, kPage6, kPage7, kPage8,
