@@ -42,8 +42,12 @@ void release_all_input() {
 
 void move_mouse_to(int x, int y) {
     MouseHardware& m = machine.mouse;
-    const int nx = std::clamp(x, std::min(m.range_x1, m.range_x2), std::max(m.range_x1, m.range_x2));
-    const int ny = std::clamp(y, std::min(m.range_y1, m.range_y2), std::max(m.range_y1, m.range_y2));
+    // Inside the range, and never off the screen even when a range handed to
+    // the driver reaches past its edge (a corner on the last column or row).
+    const int nx = std::clamp(std::clamp(x, std::min(m.range_x1, m.range_x2), std::max(m.range_x1, m.range_x2)),
+                              0, kScreenWidth - 1);
+    const int ny = std::clamp(std::clamp(y, std::min(m.range_y1, m.range_y2), std::max(m.range_y1, m.range_y2)),
+                              0, kScreenHeight - 1);
     if (nx != m.x || ny != m.y) ++machine.change_count;
     m.x = nx;
     m.y = ny;
