@@ -149,11 +149,16 @@ std::string config_file_path() {
     return build_file_path(editor.start_dir, kConfigFileName);
 }
 
-void save_config() {
+std::int16_t save_config() {
     // An old file under another spelling of the name is the one replaced.
     const std::string path = resolve_existing(config_file_path());
     const std::vector<std::uint8_t> bytes = config_bytes();
-    if (!write_file_replacing(path, bytes).empty()) shutdown(ExitConfigWrite);
+    if (write_file_replacing(path, bytes).empty()) return 1;
+    // Ending the program here would lose the picture: report and go on.
+    print_text("\n%s", exit_message(ExitConfigWrite));
+    beep();
+    wait_ticks(300);
+    return 0;
 }
 
 std::int16_t config_dialog() {

@@ -17,9 +17,10 @@ void apply_config_bytes(std::span<const std::uint8_t> bytes);
 // The CONFIG command: asks for the three values on the text screen, then
 // saves them. Always 1.
 std::int16_t config_dialog();
-// Writes the three fields to "PELA.CFG" in start_dir; ends the program with
-// ExitConfigWrite when the file cannot be written (the old one stays).
-void save_config();
+// Writes the three fields to "PELA.CFG" in start_dir. When the file cannot
+// be written it says so on the text screen and returns 0; the old file stays
+// and the program goes on with the new values for this run.
+std::int16_t save_config();
 
 // What save_config writes: each field's characters and a 0x00 byte.
 std::vector<std::uint8_t> config_bytes();

@@ -4,6 +4,7 @@
 #   #! args: ARGS          extra arguments for pela-headless
 #   #! status: N           expected exit status (default 0)
 #   #! stdout: TEXT        standard output must contain TEXT (may repeat)
+#   #! stdout-absent: TEXT standard output must not contain TEXT (may repeat)
 #   #! env: NAME=VALUE     set in the environment (may repeat; TMP is unset otherwise)
 #   #! program-path: PATH  path handed to start-up (default: $WORK/pela)
 #   #! setup: COMMAND      shell command run in $WORK before the run (may repeat)
@@ -53,6 +54,13 @@ while IFS= read -r text; do
         failed=1
     fi
 done < <(header stdout)
+while IFS= read -r text; do
+    [ -n "$text" ] || continue
+    if grep -qF -- "$text" "$WORK/.stdout"; then
+        echo "$(basename "$script"): standard output has: $text" >&2
+        failed=1
+    fi
+done < <(header stdout-absent)
 while IFS= read -r command; do
     [ -n "$command" ] || continue
     if ! (cd "$WORK" && eval "$command"); then
