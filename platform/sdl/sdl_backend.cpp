@@ -20,6 +20,11 @@ namespace {
 constexpr std::uint64_t kMinimumHoldUs = 50000;
 constexpr std::uint64_t kBlinkHalfPeriodUs = 500000;
 constexpr std::uint64_t kTickUs = 10000;
+// Rests between polls that bring nothing: short while the user is at work,
+// longer once nothing has come for a while. New input ends any rest at once.
+constexpr int kActiveRestMs = 1;
+constexpr int kIdleRestMs = 10;
+constexpr std::uint64_t kIdleAfterUs = 250000;
 constexpr int kBeepHz = 2000;
 constexpr int kBeepMs = 100;
 
@@ -117,6 +122,15 @@ bool SdlBackend::open() {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
+    // SDL falls back to drivers that show nothing when there is no display;
+    // they count only when asked for by name (SDL_VIDEODRIVER).
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
+        !(asked && SDL_strcasecmp(asked, driver) == 0)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return false;
+    }
 
     int scale = 2;
     SDL_DisplayMode mode{};
@@ -135,7 +149,6 @@ bool SdlBackend::open() {
                                  kScreenWidth, kScreenHeight);
     if (!texture_) return false;
 
-    const char* driver = SDL_GetCurrentVideoDriver();
     use_relative_mouse_ = driver && std::strcmp(driver, "wayland") == 0;
     SDL_ShowCursor(SDL_DISABLE);
     SDL_StartTextInput();
@@ -158,15 +171,24 @@ void SdlBackend::poll(PollKind kind) {
     if (!video_ready_) return;
     const bool arrived = pump();
     present_if_due();
-    if (arrived) return;
+    const std::uint64_t now = now_us();
+    if (arrived) {
+        last_input_us_ = now;
+        return;
+    }
 
     // Nothing new: rest until the next host event, or briefly. A program
-    // counting ticks rests until its next tick.
-    int timeout_ms = 1;
-    const std::uint64_t now = now_us();
+    // counting ticks rests no longer than to its next tick.
+    // A child program's output is read between polls: keep the rests short.
+    const bool idle = now - last_input_us_ > kIdleAfterUs && !machine.child_running;
+    int timeout_ms = idle ? kIdleRestMs : kActiveRestMs;
     if (kind == PollKind::Ticks && machine.timer_hooked && now >= machine.tick_base_us) {
         const std::uint64_t left_us = kTickUs - (now - machine.tick_base_us) % kTickUs;
         timeout_ms = static_cast<int>(std::clamp<std::uint64_t>((left_us + 999) / 1000, 1, 10));
+    } else if (cursor_or_blink_shown()) {
+        // The blink phase turns every half period: be awake for it.
+        const std::uint64_t left_us = kBlinkHalfPeriodUs - now % kBlinkHalfPeriodUs;
+        timeout_ms = std::min(timeout_ms, static_cast<int>((left_us + 999) / 1000));
     }
     if (present_pending_) {
         const std::uint64_t due = last_present_us_ + frame_interval_us_;
@@ -176,7 +198,7 @@ void SdlBackend::poll(PollKind kind) {
     SDL_Event event;
     if (SDL_WaitEventTimeout(&event, timeout_ms)) {
         pending_.push_back(event);
-        pump();
+        if (pump()) last_input_us_ = now_us();
     }
     present_if_due();
 }
@@ -337,6 +359,14 @@ void SdlBackend::apply_window_event(const SDL_WindowEvent& window) {
         default:
             break;
     }
+}
+
+bool SdlBackend::cursor_or_blink_shown() const {
+    if (!machine.text_shown) return false;
+    if (machine.text.cursor_visible) return true;
+    for (const TextCell& cell : machine.text.cells)
+        if (cell.blink && cell.ch != U' ') return true;
+    return false;
 }
 
 bool SdlBackend::blink_on(std::uint64_t now) const {

@@ -7,9 +7,10 @@
 // the blink phase turned) and presented at most once a display refresh.
 //
 // Polling: every read of the program's input pumps the host events; when a
-// poll brings nothing new, the backend rests in SDL_WaitEventTimeout (about
-// 1 ms, or until the next 10 ms tick the program counts towards), which wakes
-// at once for new input.
+// poll brings nothing new, the backend rests in SDL_WaitEventTimeout, which
+// wakes at once for new input: 1 ms while the user works, 10 ms after a
+// quarter second without input, never past the next 10 ms tick a program
+// counts towards, the next blink phase or a frame that is due.
 #pragma once
 
 #include <SDL2/SDL.h>
@@ -37,7 +38,6 @@ class SdlBackend : public Backend {
     std::uint64_t now_us() override;
     void beep() override;
     void pointer_moved_by_program() override;
-    int run_child(const ChildRequest& request) override;
 
   private:
     // Moves host events into `pending_` and applies them in order; true when
@@ -53,6 +53,8 @@ class SdlBackend : public Backend {
     void apply_window_event(const SDL_WindowEvent& window);
 
     bool blink_on(std::uint64_t now) const;
+    // Whether anything on the screen changes with the blink phase.
+    bool cursor_or_blink_shown() const;
     // Composes and shows the frame when the machine changed and a refresh is
     // due; `force` redraws the window (exposed, resized) in any case.
     void present_if_due(bool force = false);
@@ -85,6 +87,8 @@ class SdlBackend : public Backend {
 
     bool aspect_4_3_ = false;
     bool fullscreen_ = false;
+
+    std::uint64_t last_input_us_ = 0;  // when a poll last brought host input
 
     // Events not applied yet, oldest first.
     std::deque<SDL_Event> pending_;
