@@ -486,8 +486,4 @@ void SdlBackend::play_beep() {
     SDL_QueueAudio(audio_, tone.data(), static_cast<Uint32>(tone.size() * sizeof(std::int16_t)));
 }
 
-int SdlBackend::run_child(const ChildRequest& request) {
-    return Backend::run_child(request);
-}
-
 }  // namespace pela
