@@ -86,9 +86,12 @@ void save_under(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t 
 void restore_under(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2) {
     const std::size_t expected = rectangle_bytes(x1, y1, x2, y2);
     std::vector<std::uint8_t> bytes;
-    // A file that no longer holds the whole rectangle cannot bring it back.
-    if (!read_up_to(under_file_path(), expected + 1, bytes) || bytes.size() != expected)
+    // A file that no longer holds the whole rectangle cannot bring it back;
+    // it goes with the program rather than stay behind in work_dir.
+    if (!read_up_to(under_file_path(), expected + 1, bytes) || bytes.size() != expected) {
+        delete_under_file();
         shutdown(ExitWorkFile);
+    }
     std::size_t i = 0;
     for (int y = y1; y <= y2; ++y)
         for (int x = x1; x <= x2; ++x)

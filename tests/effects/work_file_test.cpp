@@ -148,6 +148,7 @@ TEST_F(WorkFileTest, AFileThatCannotBeUsedEndsTheProgramWithTheWorkFileMessage) 
         });
         EXPECT_EQ(status, 1) << c.name;
         EXPECT_EQ(backend.output, "作業用ファイルエラー\n") << c.name;
+        EXPECT_FALSE(fs::exists(dir_ + "/PELABUFF.TMP")) << c.name << ": no work file left";
     }
 }
 
