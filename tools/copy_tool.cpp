@@ -95,6 +95,26 @@ void xor_frame(Point at, int w, int h) {
             kBandPlane);
 }
 
+// The shortcut keys keep their commands while the band or the frame is shown,
+// but FIX and UNDO must see the picture without it: a band copied into the
+// snapshot, or flipped again over a restored picture, would leave a stray
+// rectangle behind. So the band is taken off around them. A held INS or DEL
+// acts on every pass, so a press that comes between the two looks is put
+// right on the next pass.
+template <typename Band>
+void shortcut_keys_without(Band&& band) {
+    const std::int16_t group = key_group(7);
+    if (group != 0x01 && group != 0x02) {
+        shortcut_keys();
+        return;
+    }
+    mouse_cursor(0);
+    band();
+    shortcut_keys();
+    band();
+    mouse_cursor(1);
+}
+
 bool differs_from_last(std::int16_t x, std::int16_t y) {
     return x != editor.mouse_x || y != editor.mouse_y;
 }
@@ -105,7 +125,7 @@ bool place_frame(const std::string& path, int w, int h) {
     Point last{editor.mouse_x, editor.mouse_y};
     for (;;) {
         key_flush();
-        shortcut_keys();
+        shortcut_keys_without([w, h] { xor_frame(Point{editor.mouse_x, editor.mouse_y}, w, h); });
         if (mouse_get(MouseRight)) {
             ::unlink(path.c_str());
             xor_frame(Point{editor.mouse_x, editor.mouse_y}, w, h);
@@ -141,7 +161,8 @@ bool place_frame(const std::string& path, int w, int h) {
 bool select_and_place(Point a) {
     for (;;) {
         key_flush();
-        shortcut_keys();
+        shortcut_keys_without(
+            [a] { xor_box(a.x, a.y, editor.mouse_x, editor.mouse_y, kBandPlane); });
         if (mouse_get(MouseRight)) {
             mouse_cursor(0);
             xor_box(a.x, a.y, editor.mouse_x, editor.mouse_y, kBandPlane);
