@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace pela {
@@ -63,34 +64,54 @@ int create_work_file(const std::string& path) {
 }
 
 std::string write_file_replacing(const std::string& path, std::span<const std::uint8_t> bytes) {
-    auto [directory, name] = split_path(path);
+    // A link is followed: the file it names is the one replaced, the link stays.
+    std::string target = path;
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+        if (char* real = ::realpath(path.c_str(), nullptr)) {
+            target = real;
+            std::free(real);
+        }
+    }
+    // The new file keeps the old one's permissions, or gets an ordinary new file's.
+    mode_t mode = 0;
+    if (::stat(target.c_str(), &info) == 0) {
+        mode = info.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+
+    auto [directory, name] = split_path(target);
     std::string temp_template = directory + "." + name + ".XXXXXX";
     std::vector<char> temp(temp_template.begin(), temp_template.end());
     temp.push_back('\0');
     const int fd = ::mkstemp(temp.data());
     if (fd < 0) return std::strerror(errno);
+    auto give_up = [&](int error) {
+        ::close(fd);
+        ::unlink(temp.data());
+        return std::string(std::strerror(error));
+    };
     std::size_t written = 0;
     while (written < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
         if (n < 0) {
             if (errno == EINTR) continue;
-            const std::string reason = std::strerror(errno);
-            ::close(fd);
-            ::unlink(temp.data());
-            return reason;
+            return give_up(errno);
         }
         written += static_cast<std::size_t>(n);
     }
-    // Keep the permissions an ordinary new file would get.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+    ::fchmod(fd, mode);
+    // Some file systems cannot sync; that alone is no reason to refuse the save.
+    if (::fsync(fd) != 0 && errno != EINVAL && errno != ENOTSUP) return give_up(errno);
+    if (::close(fd) != 0) {
         const std::string reason = std::strerror(errno);
         ::unlink(temp.data());
         return reason;
     }
-    if (::rename(temp.data(), path.c_str()) != 0) {
+    if (::rename(temp.data(), target.c_str()) != 0) {
         const std::string reason = std::strerror(errno);
         ::unlink(temp.data());
         return reason;
