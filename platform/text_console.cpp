@@ -17,7 +17,9 @@ std::vector<int> parse_numbers(const std::string& params) {
     bool any = false;
     for (char c : params) {
         if (c >= '0' && c <= '9') {
-            value = value * 10 + (c - '0');
+            // Held below any size that matters, so that a long run of digits
+            // (a file name can carry one) cannot overflow.
+            value = std::min(value * 10 + (c - '0'), 9999);
             any = true;
         } else if (c == ';') {
             numbers.push_back(any ? value : 0);

@@ -226,5 +226,17 @@ TEST_F(TextConsoleTest, BellBeepsWithoutTakingACell) {
     EXPECT_EQ(machine.text.cursor_col, 0);
 }
 
+// A cursor sequence with more digits than any number holds (as a file name
+// printed on the screen can carry) puts the cursor at the edge, wherever a
+// wrapped-around number would have put it.
+TEST_F(TextConsoleTest, OverlongNumbersInASequenceStopAtTheEdge) {
+    // 2^32 * 10^10 + 10: wrapped to 32 bits it would read as row 10.
+    put_string("\x1b[42949672960000000010;3H");
+    EXPECT_EQ(machine.text.cursor_row, 24);
+    EXPECT_EQ(machine.text.cursor_col, 2);
+    put_string("x");
+    EXPECT_EQ(machine.text.at(2, 24).ch, U'x');
+}
+
 }  // namespace
 }  // namespace pela
