@@ -31,40 +31,7 @@ constexpr std::array<const char*, 7> kPenLabels = {
     "  PSET  ", "  LINE  ", "  BOX   ", "BOXFILL ", " CIRCLE ", " PAINT  ", "  COPY  ",
 };
 
-void print_bar_item(int item, bool highlighted) {
-    print_menu_label(static_cast<std::int16_t>(8 * item), 0, kBarLabels[item], highlighted);
-}
-
-// The bar's own loop: the chosen item, or -1 when cancelled.
-int choose_bar_item() {
-    int highlighted = 0;
-    for (;;) {
-        key_flush();
-        if (mouse_get(MouseRight) || key_group(0) == 0x01) return -1;
-        if (mouse_get(MouseLeft) || key_group(3) == 0x10) return highlighted;
-        int item = highlighted;
-        bool moved = false;
-        if (key_direction() == DirectionRight) {
-            item = (highlighted + 1) % kBarItems;
-            moved = true;
-        } else if (key_direction() == DirectionLeft) {
-            item = (highlighted + kBarItems - 1) % kBarItems;
-            moved = true;
-        }
-        if (moved) {
-            mouse_set_pos(static_cast<std::int16_t>(64 * item), 8);
-            wait_ticks(20);
-        } else {
-            item = mouse_get(MouseX) / 64;
-            if (item >= kBarItems) item = kBarItems - 1;
-        }
-        if (item != highlighted) {
-            print_bar_item(highlighted, false);
-            print_bar_item(item, true);
-            highlighted = item;
-        }
-    }
-}
+constexpr MenuItems kBar{true, 0, 8, 20, kBarLabels};
 
 }  // namespace
 
@@ -84,9 +51,9 @@ std::int16_t command_menu() {
     text_display(1);
     mouse_set_pos(0, 8);
     mouse_set_range(0, 8, 511, 8);
-    for (int i = 0; i < kBarItems; ++i) print_bar_item(i, i == 0);
+    for (int i = 0; i < kBarItems; ++i) print_menu_item(kBar, i, i == 0);
 
-    switch (choose_bar_item()) {
+    switch (choose_menu_item(kBar)) {
         case ItemPen:
             pen_menu();
             break;

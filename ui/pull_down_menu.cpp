@@ -13,14 +13,18 @@ void print_menu_label(std::int16_t column, std::int16_t row, const char* label, 
     print_text("%s", label);
 }
 
-int run_pull_down(const PullDownMenu& menu) {
+void print_menu_item(const MenuItems& menu, int item, bool highlighted) {
+    if (menu.across)
+        print_menu_label(static_cast<std::int16_t>(8 * item), 0, menu.labels[item], highlighted);
+    else
+        print_menu_label(menu.column, static_cast<std::int16_t>(item + 1), menu.labels[item],
+                         highlighted);
+}
+
+int choose_menu_item(const MenuItems& menu) {
     const int n = static_cast<int>(menu.labels.size());
-    wait_release();
-    wait_ticks(10);
-    mouse_set_range(menu.pointer_x, 16, menu.pointer_x, static_cast<std::int16_t>(16 * n + 15));
-    mouse_set_pos(menu.pointer_x, 16);
-    for (int k = 0; k < n; ++k)
-        print_menu_label(menu.column, static_cast<std::int16_t>(k + 1), menu.labels[k], k == 0);
+    const std::int16_t next_key = menu.across ? DirectionRight : DirectionDown;
+    const std::int16_t previous_key = menu.across ? DirectionLeft : DirectionUp;
     int highlighted = 0;
     for (;;) {
         key_flush();
@@ -28,29 +32,41 @@ int run_pull_down(const PullDownMenu& menu) {
         if (mouse_get(MouseLeft) || key_group(3) == 0x10) return highlighted;
         int item = highlighted;
         bool moved = false;
-        if (key_direction() == DirectionDown) {
+        if (key_direction() == next_key) {
             item = (highlighted + 1) % n;
             moved = true;
-        } else if (key_direction() == DirectionUp) {
+        } else if (key_direction() == previous_key) {
             item = (highlighted + n - 1) % n;
             moved = true;
         }
         if (moved) {
-            mouse_set_pos(menu.pointer_x, static_cast<std::int16_t>(16 * (item + 1)));
-            wait_ticks(10);
+            if (menu.across)
+                mouse_set_pos(static_cast<std::int16_t>(64 * item), menu.pointer_fixed);
+            else
+                mouse_set_pos(menu.pointer_fixed, static_cast<std::int16_t>(16 * (item + 1)));
+            wait_ticks(menu.repeat_ticks);
         } else {
-            item = (mouse_get(MouseY) - 16) / 16;
+            item = menu.across ? mouse_get(MouseX) / 64 : (mouse_get(MouseY) - 16) / 16;
             if (item < 0) item = 0;
             if (item >= n) item = n - 1;
         }
         if (item != highlighted) {
-            print_menu_label(menu.column, static_cast<std::int16_t>(highlighted + 1),
-                             menu.labels[highlighted], false);
-            print_menu_label(menu.column, static_cast<std::int16_t>(item + 1), menu.labels[item],
-                             true);
+            print_menu_item(menu, highlighted, false);
+            print_menu_item(menu, item, true);
             highlighted = item;
         }
     }
+}
+
+int run_pull_down(const PullDownMenu& menu) {
+    const int n = static_cast<int>(menu.labels.size());
+    wait_release();
+    wait_ticks(10);
+    mouse_set_range(menu.pointer_x, 16, menu.pointer_x, static_cast<std::int16_t>(16 * n + 15));
+    mouse_set_pos(menu.pointer_x, 16);
+    const MenuItems items{false, menu.column, menu.pointer_x, 10, menu.labels};
+    for (int k = 0; k < n; ++k) print_menu_item(items, k, k == 0);
+    return choose_menu_item(items);
 }
 
 }  // namespace pela
