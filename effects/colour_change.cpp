@@ -80,17 +80,24 @@ void run_area_effect(const ChoiceLabels& labels, Operation operation) {
     show_picture(1);
     mouse_cursor(1);
 
-    const std::optional<PixelRect> rect = pick_rectangle();
-    if (!rect) {
-        mouse_cursor(0);
+    // The way out with the pointer hidden and nothing of the strip drawn.
+    const auto leave_hidden = [&] {
         full_pointer_range();
         info_show();
         mouse_cursor(1);
         put_back();
+    };
+    const std::optional<PixelRect> rect = pick_rectangle();
+    if (!rect) {
+        mouse_cursor(0);
+        leave_hidden();
         return;
     }
-
-    save_under(kStripArea.x1, kStripArea.y1, kStripArea.x2, kStripArea.y2);
+    // Without its work file the strip does not open; nothing is drawn yet.
+    if (!save_under(kStripArea.x1, kStripArea.y1, kStripArea.x2, kStripArea.y2)) {
+        leave_hidden();
+        return;
+    }
     draw_colour_strip();
     locate(labels.first_column, kLabelRow);
     text_color(0, TextBlack);
@@ -117,11 +124,14 @@ void run_area_effect(const ChoiceLabels& labels, Operation operation) {
     if (!first || !second) {
         full_pointer_range();
         clear_screen(ClearText);
-        restore_under(kStripArea.x1, kStripArea.y1, kStripArea.x2, kStripArea.y2);
+        static_cast<void>(
+            restore_under(kStripArea.x1, kStripArea.y1, kStripArea.x2, kStripArea.y2));
     } else {
         clear_screen(ClearText);
-        restore_under(kStripArea.x1, kStripArea.y1, kStripArea.x2, kStripArea.y2);
-        operation(*rect, *first, *second);
+        // When the work file failed the picture came back from memory and the
+        // message has been shown: the command is abandoned, as on a cancel.
+        if (restore_under(kStripArea.x1, kStripArea.y1, kStripArea.x2, kStripArea.y2))
+            operation(*rect, *first, *second);
     }
 
     delete_under_file();

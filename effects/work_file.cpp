@@ -4,12 +4,14 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
+#include <string_view>
 #include <vector>
 
 #include "platform/host_files.h"
+#include "platform/text_output.h"
 #include "raster/primitives.h"
 #include "shell/editor_state.h"
+#include "shell/main_loop.h"
 #include "shell/program.h"
 
 namespace pela {
@@ -17,6 +19,7 @@ namespace pela {
 namespace {
 
 constexpr const char* kUnderFileName = "PELABUFF.TMP";
+constexpr std::int16_t kMessageRow = 24;  // the bottom text row, free in every command
 
 std::size_t rectangle_bytes(int x1, int y1, int x2, int y2) {
     return static_cast<std::size_t>(x2 - x1 + 1) * static_cast<std::size_t>(y2 - y1 + 1);
@@ -54,6 +57,30 @@ bool read_up_to(const std::string& path, std::size_t limit, std::vector<std::uin
     return true;
 }
 
+// What save_under last saved, so that restore_under can bring the pixels back
+// even when the file has gone or changed in between.
+struct UnderCopy {
+    int x1 = 0, y1 = 0, x2 = -1, y2 = -1;
+    std::vector<std::uint8_t> pixels;
+};
+UnderCopy& under_copy() {
+    static UnderCopy copy;
+    return copy;
+}
+
+void put_rectangle(int x1, int y1, int x2, int y2, const std::vector<std::uint8_t>& bytes) {
+    std::size_t i = 0;
+    for (int y = y1; y <= y2; ++y)
+        for (int x = x1; x <= x2; ++x)
+            put_pixel(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y),
+                      bytes[i++] & 0x0F);
+}
+
+// Removes a file of the work file's name, never a directory in its place.
+void unlink_under_file() {
+    ::unlink(under_file_path().c_str());
+}
+
 }  // namespace
 
 std::string under_file_path() {
@@ -64,43 +91,58 @@ std::string under_file_path() {
     return path + kUnderFileName;
 }
 
-void save_under(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2) {
-    std::vector<std::uint8_t> bytes;
-    bytes.reserve(rectangle_bytes(x1, y1, x2, y2));
-    for (int y = y1; y <= y2; ++y)
-        for (int x = x1; x <= x2; ++x)
-            bytes.push_back(static_cast<std::uint8_t>(
-                get_pixel(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y))));
-    const std::string path = under_file_path();
-    const int fd = create_work_file(path);
-    if (fd < 0) shutdown(ExitWorkFile);
-    // A short write (a full disk) would bring back a damaged picture later:
-    // it is as fatal as a file that cannot be created.
-    const bool complete = write_all(fd, bytes);
-    if (::close(fd) != 0 || !complete) {
-        std::remove(path.c_str());
-        shutdown(ExitWorkFile);
-    }
+void show_work_file_error() {
+    std::string_view message = exit_message(ExitWorkFile);
+    if (!message.empty() && message.back() == '\n') message.remove_suffix(1);
+    locate(0, kMessageRow);
+    text_color(0, TextWhite);
+    put_string(message);
+    beep();
+    wait_ticks(200);
+    locate(0, kMessageRow);
+    clear_to_end();
 }
 
-void restore_under(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2) {
-    const std::size_t expected = rectangle_bytes(x1, y1, x2, y2);
-    std::vector<std::uint8_t> bytes;
-    // A file that no longer holds the whole rectangle cannot bring it back;
-    // it goes with the program rather than stay behind in work_dir.
-    if (!read_up_to(under_file_path(), expected + 1, bytes) || bytes.size() != expected) {
-        delete_under_file();
-        shutdown(ExitWorkFile);
-    }
-    std::size_t i = 0;
+bool save_under(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2) {
+    UnderCopy& copy = under_copy();
+    copy = UnderCopy{x1, y1, x2, y2, {}};
+    copy.pixels.reserve(rectangle_bytes(x1, y1, x2, y2));
     for (int y = y1; y <= y2; ++y)
         for (int x = x1; x <= x2; ++x)
-            put_pixel(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y),
-                      bytes[i++] & 0x0F);
+            copy.pixels.push_back(static_cast<std::uint8_t>(
+                get_pixel(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y))));
+    const int fd = create_work_file(under_file_path());
+    // A short write (a full disk) is as much a failure as a file that cannot
+    // be created: the pop-up stays closed and nothing is left behind.
+    const bool complete = fd >= 0 && write_all(fd, copy.pixels);
+    if (fd >= 0 && ::close(fd) == 0 && complete) return true;
+    if (fd >= 0) unlink_under_file();
+    copy = UnderCopy{};
+    show_work_file_error();
+    return false;
+}
+
+bool restore_under(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2) {
+    const std::size_t expected = rectangle_bytes(x1, y1, x2, y2);
+    std::vector<std::uint8_t> bytes;
+    if (read_up_to(under_file_path(), expected + 1, bytes) && bytes.size() == expected) {
+        put_rectangle(x1, y1, x2, y2, bytes);
+        return true;
+    }
+    // The file no longer holds the whole rectangle: the memory copy brings
+    // the picture back instead, and the broken file goes.
+    const UnderCopy& copy = under_copy();
+    if (copy.x1 == x1 && copy.y1 == y1 && copy.x2 == x2 && copy.y2 == y2 &&
+        copy.pixels.size() == expected)
+        put_rectangle(x1, y1, x2, y2, copy.pixels);
+    unlink_under_file();
+    show_work_file_error();
+    return false;
 }
 
 void delete_under_file() {
-    std::remove(under_file_path().c_str());
+    unlink_under_file();
+    under_copy() = UnderCopy{};
 }
 
 }  // namespace pela

@@ -1,7 +1,9 @@
 // COPY: drag a source rectangle, then move a frame of its size and click to
 // place a copy there. The source pixels go to the work file as soon as the
 // rectangle is chosen and come back from it when the copy is placed, so the
-// source and the destination may overlap freely.
+// source and the destination may overlap freely. A work file that cannot be
+// written or read back abandons the copy with a message; the picture stays
+// as it was.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -10,13 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "effects/work_file.h"
 #include "platform/host_files.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
 #include "raster/primitives.h"
 #include "shell/editor_state.h"
 #include "shell/main_loop.h"
-#include "shell/program.h"
 #include "tools/tool_steps.h"
 #include "tools/tools.h"
 #include "ui/info_window.h"
@@ -53,16 +55,10 @@ bool read_all(int fd, std::vector<std::uint8_t>& bytes) {
     return true;
 }
 
-// A work file that cannot be made or read back ends the program; nothing of
-// it is left behind.
-[[noreturn]] void work_file_failed(const std::string& path) {
-    ::unlink(path.c_str());
-    shutdown(ExitWorkFile);
-}
-
 // Writes the colour indexes of a..b (inclusive), rows from the top, each
-// from the left, one byte a pixel.
-void save_source(const std::string& path, Point a, Point b) {
+// from the left, one byte a pixel. False when the file cannot be created or
+// fully written (a full disk); nothing of it is left behind then.
+[[nodiscard]] bool save_source(const std::string& path, Point a, Point b) {
     std::vector<std::uint8_t> bytes;
     bytes.reserve(static_cast<std::size_t>((b.x - a.x + 1) * (b.y - a.y + 1)));
     for (int y = a.y; y <= b.y; ++y)
@@ -70,24 +66,29 @@ void save_source(const std::string& path, Point a, Point b) {
             bytes.push_back(static_cast<std::uint8_t>(
                 get_pixel(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y))));
     const int fd = create_work_file(path);
-    if (fd < 0) work_file_failed(path);
+    if (fd < 0) return false;
     const bool written = write_all(fd, bytes);
-    if (::close(fd) != 0 || !written) work_file_failed(path);
+    if (::close(fd) == 0 && written) return true;
+    ::unlink(path.c_str());
+    return false;
 }
 
-// Puts the saved pixels with their top-left corner at `at`.
-void place_copy(const std::string& path, Point at, int w, int h) {
+// Puts the saved pixels with their top-left corner at `at`. A file that can
+// no longer be read or is cut short places nothing (false), so that a partial
+// copy never reaches the picture.
+[[nodiscard]] bool place_copy(const std::string& path, Point at, int w, int h) {
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>((w + 1) * (h + 1)));
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) work_file_failed(path);
+    if (fd < 0) return false;
     const bool read = read_all(fd, bytes);
     ::close(fd);
-    if (!read) work_file_failed(path);
+    if (!read) return false;
     std::size_t next = 0;
     for (int dy = 0; dy <= h; ++dy)
         for (int dx = 0; dx <= w; ++dx)
             put_pixel(static_cast<std::int16_t>(at.x + dx), static_cast<std::int16_t>(at.y + dy),
                       bytes[next++]);
+    return true;
 }
 
 void xor_frame(Point at, int w, int h) {
@@ -144,7 +145,14 @@ bool place_frame(const std::string& path, int w, int h) {
         }
         if (mouse_get(MouseLeft)) {
             xor_frame(Point{editor.mouse_x, editor.mouse_y}, w, h);
-            place_copy(path, Point{editor.mouse_x, editor.mouse_y}, w, h);
+            if (!place_copy(path, Point{editor.mouse_x, editor.mouse_y}, w, h)) {
+                // Nothing placed: back to the idle phase as on a cancel.
+                ::unlink(path.c_str());
+                show_work_file_error();
+                mouse_cursor(1);
+                wait_release();
+                return false;
+            }
             mouse_cursor(1);
             ::unlink(path.c_str());
             full_range();
@@ -187,7 +195,13 @@ bool select_and_place(Point a) {
     xor_box(a.x, a.y, editor.mouse_x, editor.mouse_y, kBandPlane);
     const Point b{editor.mouse_x, editor.mouse_y};
     const std::string path = copy_work_file_path();
-    save_source(path, a, b);
+    if (!save_source(path, a, b)) {
+        // The band is already off: back to the idle phase as on a cancel.
+        show_work_file_error();
+        mouse_cursor(1);
+        wait_release();
+        return false;
+    }
     const int w = b.x - a.x, h = b.y - a.y;
     mouse_set_range(0, 0, static_cast<std::int16_t>(639 - w), static_cast<std::int16_t>(399 - h));
     editor.mouse_x = a.x;

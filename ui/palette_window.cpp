@@ -187,7 +187,16 @@ void palette_window() {
     clear_screen(ClearText);
     const auto saved_protect = editor.protect;
     editor.protect.fill(0);
-    save_under(kLeft, kTop, kRight, kBottom);
+    const auto close = [&] {
+        editor.protect = saved_protect;
+        mouse_set_range(0, 0, 639, 399);
+        mouse_cursor(1);
+    };
+    // Without its work file the window does not open; nothing is drawn yet.
+    if (!save_under(kLeft, kTop, kRight, kBottom)) {
+        close();
+        return;
+    }
     draw_window();
 
     for (;;) {
@@ -202,11 +211,10 @@ void palette_window() {
     }
 
     clear_screen(ClearText);
-    restore_under(kLeft, kTop, kRight, kBottom);
+    // A failed read has already brought the pixels back from memory and said so.
+    static_cast<void>(restore_under(kLeft, kTop, kRight, kBottom));
     delete_under_file();
-    editor.protect = saved_protect;
-    mouse_set_range(0, 0, 639, 399);
-    mouse_cursor(1);
+    close();
 }
 
 }  // namespace pela
