@@ -196,11 +196,8 @@ std::optional<std::string> find_command(const std::string& name, const char* sea
 
 std::optional<std::string> find_host_shell() {
     const char* shell = std::getenv("SHELL");
-    if (shell != nullptr && *shell != '\0') {
-        if (auto found = find_command(shell, std::getenv("PATH"))) return found;
-    }
-    // No usable $SHELL: the system's own shell.
-    return find_command("/bin/sh", std::getenv("PATH"));
+    if (shell == nullptr || *shell == '\0') shell = "/bin/sh";
+    return find_command(shell, std::getenv("PATH"));
 }
 
 std::uint8_t text_color_of_ansi(int ansi_index) {

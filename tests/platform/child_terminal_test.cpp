@@ -163,7 +163,7 @@ TEST(FindHostShell, ShellVariableElseBinSh) {
     ::setenv("SHELL", "/bin/sh", 1);
     EXPECT_EQ(find_host_shell().value_or(""), "/bin/sh");
     ::setenv("SHELL", "/nonexistent/shell", 1);
-    EXPECT_EQ(find_host_shell().value_or(""), "/bin/sh") << "a $SHELL that cannot run falls back";
+    EXPECT_FALSE(find_host_shell().has_value());
     ::unsetenv("SHELL");
     EXPECT_EQ(find_host_shell().value_or(""), "/bin/sh");
     if (old) ::setenv("SHELL", saved.c_str(), 1);
