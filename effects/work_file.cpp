@@ -83,13 +83,7 @@ void unlink_under_file() {
 
 }  // namespace
 
-std::string under_file_path() {
-    std::string path = editor.work_dir;
-    for (char& c : path)
-        if (c == '\\') c = '/';
-    if (!path.empty() && path.back() != '/') path.push_back('/');
-    return path + kUnderFileName;
-}
+std::string under_file_path() { return join_path(editor.work_dir, kUnderFileName); }
 
 void show_work_file_error() {
     std::string_view message = exit_message(ExitWorkFile);

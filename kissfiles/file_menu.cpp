@@ -1,4 +1,5 @@
 #include "kissfiles/file_menu.h"
+#include "platform/host_files.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -74,10 +75,7 @@ const char* file_extension(FileKind kind) {
 }
 
 std::string build_file_path(const std::string& directory, const std::string& name) {
-    std::string path = directory;
-    std::replace(path.begin(), path.end(), '\\', '/');
-    if (!path.empty() && path.back() != '/') path.push_back('/');
-    return path + name;
+    return join_path(directory, name);
 }
 
 std::string build_file_path(const std::string& name) {

@@ -26,6 +26,13 @@ bool equal_ignoring_case(const std::string& a, const std::string& b) {
 
 }  // namespace
 
+std::string join_path(const std::string& directory, const std::string& name) {
+    std::string path = directory;
+    std::replace(path.begin(), path.end(), '\\', '/');
+    if (!path.empty() && path.back() != '/') path.push_back('/');
+    return path + name;
+}
+
 std::pair<std::string, std::string> split_path(const std::string& path) {
     const auto slash = path.find_last_of('/');
     if (slash == std::string::npos) return {"", path};

@@ -14,6 +14,11 @@ namespace pela {
 // The native directory separator, appended to directories the program builds.
 inline constexpr char kPathSeparator = '/';
 
+// A directory field joined with a file name, by the program's one path rule:
+// every back-slash becomes a slash, a slash is added unless the directory is
+// empty or already ends in one. An empty directory gives the bare name.
+std::string join_path(const std::string& directory, const std::string& name);
+
 // The entry of `directory` ("" for the current one) whose name equals `name`
 // ignoring ASCII case: an exact match first, else the first in name order.
 // Gives the path to open, or nothing when there is none.

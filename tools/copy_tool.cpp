@@ -214,13 +214,7 @@ bool select_and_place(Point a) {
 
 }  // namespace
 
-std::string copy_work_file_path() {
-    std::string path = editor.work_dir;
-    for (char& c : path)
-        if (c == '\\') c = '/';
-    if (!path.empty() && path.back() != '/') path.push_back('/');
-    return path + "PELACOPY.TMP";
-}
+std::string copy_work_file_path() { return join_path(editor.work_dir, "PELACOPY.TMP"); }
 
 void tool_copy() {
     for (;;) {
