@@ -101,15 +101,8 @@ std::string write_file_replacing(const std::string& path, std::span<const std::u
         ::unlink(temp.data());
         return std::string(std::strerror(error));
     };
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return give_up(errno);
-        }
-        written += static_cast<std::size_t>(n);
-    }
+    errno = 0;
+    if (!write_all(fd, bytes)) return give_up(errno != 0 ? errno : ENOSPC);
     ::fchmod(fd, mode);
     // Some file systems cannot sync; that alone is no reason to refuse the save.
     if (::fsync(fd) != 0 && errno != EINVAL && errno != ENOTSUP) return give_up(errno);
@@ -124,6 +117,17 @@ std::string write_file_replacing(const std::string& path, std::span<const std::u
         return reason;
     }
     return {};
+}
+
+bool write_all(int fd, std::span<const std::uint8_t> bytes) {
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        written += static_cast<std::size_t>(n);
+    }
+    return true;
 }
 
 std::optional<std::vector<std::uint8_t>> read_file(const std::string& path, std::size_t limit) {

@@ -40,6 +40,9 @@ int create_work_file(const std::string& path);
 // string on success, else a short reason.
 std::string write_file_replacing(const std::string& path, std::span<const std::uint8_t> bytes);
 
+// Writes every byte to an open descriptor; false on an error or a full disk.
+bool write_all(int fd, std::span<const std::uint8_t> bytes);
+
 // Reads a whole file, at most `limit` bytes; nothing when it cannot be opened.
 std::optional<std::vector<std::uint8_t>> read_file(const std::string& path, std::size_t limit);
 

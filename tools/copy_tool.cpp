@@ -33,17 +33,6 @@ struct Point {
     std::int16_t x = 0, y = 0;
 };
 
-bool write_all(int fd, const std::vector<std::uint8_t>& bytes) {
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        written += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 bool read_all(int fd, std::vector<std::uint8_t>& bytes) {
     std::size_t got = 0;
     while (got < bytes.size()) {
