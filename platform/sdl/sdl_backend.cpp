@@ -14,10 +14,6 @@ namespace pela {
 
 namespace {
 
-// A key or button let go sooner than this after it was pressed stays held
-// until then, so that a quick tap or a touchpad click is seen by the
-// program's polling loops, which read held states and never a queue.
-constexpr std::uint64_t kMinimumHoldUs = 50000;
 constexpr std::uint64_t kBlinkHalfPeriodUs = 500000;
 constexpr std::uint64_t kTickUs = 10000;
 // Rests between polls that bring nothing: short while the user is at work,
@@ -232,7 +228,7 @@ bool SdlBackend::apply(const SDL_Event& event) {
             break;
         case SDL_KEYUP: {
             const auto code = pc98_key_for(event.key.keysym.scancode);
-            if (code && now - key_pressed_us_[*code] < kMinimumHoldUs) return false;
+            if (code && !release_hold_.may_release(now)) return false;
             apply_key(event.key, false);
             break;
         }
@@ -252,7 +248,7 @@ bool SdlBackend::apply(const SDL_Event& event) {
             const int index = event.button.button == SDL_BUTTON_LEFT    ? 0
                               : event.button.button == SDL_BUTTON_RIGHT ? 1
                                                                         : -1;
-            if (index >= 0 && now - button_pressed_us_[index] < kMinimumHoldUs) return false;
+            if (index >= 0 && !release_hold_.may_release(now)) return false;
             apply_button(event.button, false);
             break;
         }
@@ -279,7 +275,7 @@ void SdlBackend::apply_key(const SDL_KeyboardEvent& key, bool down) {
             release_key(*code);
         } else if (!key.repeat) {
             press_key(*code);
-            key_pressed_us_[*code] = now_us();
+            release_hold_.pressed(now_us());
         }
     }
     if (!down) return;
@@ -328,7 +324,7 @@ void SdlBackend::apply_button(const SDL_MouseButtonEvent& button, bool down) {
     }
     if (!relative_active_) apply_motion(button.x, button.y);
     const bool left = button.button == SDL_BUTTON_LEFT;
-    if (down) button_pressed_us_[left ? 0 : 1] = now_us();
+    if (down) release_hold_.pressed(now_us());
     set_mouse_buttons(left ? down : machine.mouse.left, left ? machine.mouse.right : down);
 }
 
@@ -337,8 +333,7 @@ void SdlBackend::apply_window_event(const SDL_WindowEvent& window) {
         case SDL_WINDOWEVENT_FOCUS_LOST:
             // Whatever was held while the focus went counts as let go.
             release_all_input();
-            key_pressed_us_.fill(0);
-            button_pressed_us_.fill(0);
+            release_hold_.clear();
             has_focus_ = false;
             set_relative_mode(false);
             break;

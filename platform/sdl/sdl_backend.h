@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/sdl/typed_keys.h"
 
 namespace pela {
 
@@ -92,9 +93,8 @@ class SdlBackend : public Backend {
 
     // Events not applied yet, oldest first.
     std::deque<SDL_Event> pending_;
-    // When each PC-98 key and each mouse button (left, right) was pressed.
-    std::array<std::uint64_t, 128> key_pressed_us_{};
-    std::array<std::uint64_t, 2> button_pressed_us_{};
+    // Keeps quick taps and chords held long enough for the program to see.
+    ReleaseHold release_hold_;
 
     // Relative mouse mode, where the host cannot warp the cursor (Wayland).
     bool use_relative_mouse_ = false;

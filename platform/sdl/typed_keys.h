@@ -2,6 +2,7 @@
 // window's keyboard handling, free of SDL so that it can be tested alone.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -48,5 +49,30 @@ enum class TypingKey {
 // editing keys type their VT sequences, Tab a tab, Backspace DEL as terminals
 // do, and CTRL with a letter its control byte.
 std::string typed_bytes_for_key(TypingKey key, char letter, bool ctrl, bool child_running);
+
+// When a key or mouse button let go may count as let go. The program's loops
+// read held states and never a queue, and one pass of a loop takes several
+// polls: a quick tap stays held for `kMinimumHoldUs`, and keys pressed
+// together (CTRL+ESC) are let go no sooner than that after the last of them
+// was pressed, so that no loop sees one key of the pair alone when the host
+// lets them go in either order.
+class ReleaseHold {
+  public:
+    static constexpr std::uint64_t kMinimumHoldUs = 50000;
+
+    void pressed(std::uint64_t now_us) {
+        last_press_us_ = now_us;
+        held_ = true;
+    }
+    bool may_release(std::uint64_t now_us) const {
+        return !held_ || now_us >= last_press_us_ + kMinimumHoldUs;
+    }
+    // Focus lost: everything is let go at once.
+    void clear() { held_ = false; }
+
+  private:
+    std::uint64_t last_press_us_ = 0;
+    bool held_ = false;
+};
 
 }  // namespace pela

@@ -68,5 +68,36 @@ TEST(TypedKeysTest, KeysTypeControlBytesAndTerminalSequences) {
             << " child=" << c.child;
 }
 
+// A host that lets CTRL go before ESC, 6 ms after pressing ESC (as a quick
+// tap or a scripted chord does): neither key may count as let go while the
+// other is still held, and both go at the same moment, 50 ms after ESC.
+TEST(TypedKeysTest, ChordIsLetGoTogether) {
+    ReleaseHold hold;
+    hold.pressed(1000000);  // CTRL
+    hold.pressed(1006000);  // ESC
+    struct Case {
+        std::uint64_t now_us;
+        bool may_release;
+    };
+    const Case cases[] = {
+        {1013000, false},  // CTRL let go by the host
+        {1050000, false},  // 50 ms after CTRL, ESC still held
+        {1055999, false},
+        {1056000, true},  // 50 ms after ESC: both go
+    };
+    for (const Case& c : cases) EXPECT_EQ(hold.may_release(c.now_us), c.may_release) << c.now_us;
+}
+
+TEST(TypedKeysTest, QuickTapIsHeldAndFocusLossLetsGo) {
+    ReleaseHold hold;
+    EXPECT_TRUE(hold.may_release(0));  // nothing pressed yet
+    hold.pressed(2000000);
+    EXPECT_FALSE(hold.may_release(2010000));
+    EXPECT_TRUE(hold.may_release(2050000));
+    hold.pressed(3000000);
+    hold.clear();
+    EXPECT_TRUE(hold.may_release(3000001));
+}
+
 }  // namespace
 }  // namespace pela
