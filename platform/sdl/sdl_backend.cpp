@@ -21,6 +21,12 @@ constexpr std::uint64_t kTickUs = 10000;
 constexpr int kActiveRestMs = 1;
 constexpr int kIdleRestMs = 10;
 constexpr std::uint64_t kIdleAfterUs = 250000;
+// One pass of a program loop reads its input some 20 to 40 times. Resting on
+// every read that finds nothing new made a pass last 40 ms; resting once every
+// so many reads keeps a pass near 1 ms while the CPU still rests.
+constexpr int kPollsPerRest = 24;
+// Within a pass the host's queue is looked at no more often than this.
+constexpr std::uint64_t kPumpIntervalUs = 500;
 constexpr int kBeepHz = 2000;
 constexpr int kBeepMs = 100;
 
@@ -165,19 +171,29 @@ std::uint64_t SdlBackend::now_us() {
 
 void SdlBackend::poll(PollKind kind) {
     if (!video_ready_) return;
+    const bool waiting_for_tick = kind == PollKind::Ticks && machine.timer_hooked;
+    // Long without input, every read rests (an event still wakes it at once);
+    // while the user works, only every so many reads do.
+    const bool resting_idle = now_us() - last_input_us_ > kIdleAfterUs && !machine.child_running;
+    const int polls_per_rest = (resting_idle || waiting_for_tick) ? 1 : kPollsPerRest;
+    ++polls_since_rest_;
+    if (polls_since_rest_ < polls_per_rest && now_us() - last_pump_us_ < kPumpIntervalUs) return;
     const bool arrived = pump();
+    last_pump_us_ = now_us();
     present_if_due();
     const std::uint64_t now = now_us();
     if (arrived) {
         last_input_us_ = now;
+        polls_since_rest_ = 0;
         return;
     }
+    if (polls_since_rest_ < polls_per_rest) return;
+    polls_since_rest_ = 0;
 
     // Nothing new: rest until the next host event, or briefly. A program
     // counting ticks rests no longer than to its next tick.
     // A child program's output is read between polls: keep the rests short.
-    const bool idle = now - last_input_us_ > kIdleAfterUs && !machine.child_running;
-    int timeout_ms = idle ? kIdleRestMs : kActiveRestMs;
+    int timeout_ms = resting_idle ? kIdleRestMs : kActiveRestMs;
     if (kind == PollKind::Ticks && machine.timer_hooked && now >= machine.tick_base_us) {
         const std::uint64_t left_us = kTickUs - (now - machine.tick_base_us) % kTickUs;
         timeout_ms = static_cast<int>(std::clamp<std::uint64_t>((left_us + 999) / 1000, 1, 10));
