@@ -176,6 +176,13 @@ void SdlBackend::poll(PollKind kind) {
     // while the user works, only every so many reads do.
     const bool resting_idle = now_us() - last_input_us_ > kIdleAfterUs && !machine.child_running;
     const int polls_per_rest = (resting_idle || waiting_for_tick) ? 1 : kPollsPerRest;
+    // The program reads x, y and the buttons one after the other: up to four
+    // reads in a row come from one reading of the host's mouse, so a fast
+    // stroke never pairs a new x with an old y. A loop that reads nothing but
+    // the mouse still sees every fifth read bring new input.
+    mouse_reads_in_row_ = kind == PollKind::Mouse ? mouse_reads_in_row_ + 1 : 0;
+    if (mouse_reads_in_row_ >= 2 && mouse_reads_in_row_ <= 4) return;
+    if (mouse_reads_in_row_ > 4) mouse_reads_in_row_ = 1;
     ++polls_since_rest_;
     if (polls_since_rest_ < polls_per_rest && now_us() - last_pump_us_ < kPumpIntervalUs) return;
     const bool arrived = pump();

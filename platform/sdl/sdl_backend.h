@@ -92,6 +92,7 @@ class SdlBackend : public Backend {
     std::uint64_t last_input_us_ = 0;  // when a poll last brought host input
     std::uint64_t last_pump_us_ = 0;   // when the host's event queue was last read
     int polls_since_rest_ = 0;         // reads of input since the last rest or input
+    int mouse_reads_in_row_ = 0;       // mouse reads since the last other read
 
     // Events not applied yet, oldest first.
     std::deque<SDL_Event> pending_;
