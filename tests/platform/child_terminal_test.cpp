@@ -15,6 +15,7 @@
 #include "platform/text_output.h"
 #include "platform/virtual_machine.h"
 #include "shell/editor_state.h"
+#include "support/fresh_machine.h"
 
 namespace pela {
 namespace {
@@ -184,19 +185,7 @@ class ScriptedBackend : public QuietBackend {
     std::function<void(int)> on_poll;
 };
 
-class RunChildTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        reset_machine(&backend);
-        reset_editor_state();
-    }
-    void TearDown() override {
-        machine.backend = nullptr;
-        reset_machine();
-        reset_editor_state();
-    }
-    ScriptedBackend backend;
-};
+using RunChildTest = testing::FreshMachineOn<ScriptedBackend>;
 
 TEST_F(RunChildTest, OutputReachesTheTextPlaneAndTheStatusComesBack) {
     const ChildRequest request{"/bin/sh", {"sh", "-c", "printf 'hello\\n\\033[32mgreen'; exit 3"}};

@@ -10,7 +10,8 @@
 
 namespace pela::testing {
 
-class FreshMachine : public ::testing::Test {
+template <typename BackendType>
+class FreshMachineOn : public ::testing::Test {
 protected:
     void SetUp() override {
         reset_machine(&backend);
@@ -22,7 +23,9 @@ protected:
         reset_editor_state();
     }
 
-    QuietBackend backend;
+    BackendType backend;
 };
+
+class FreshMachine : public FreshMachineOn<QuietBackend> {};
 
 }  // namespace pela::testing
