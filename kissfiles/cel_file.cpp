@@ -36,8 +36,7 @@ Point pointer() {
 }
 
 void show_group_color_zero() {
-    const PaletteGroup& group = editor.palettes[editor.palette_group];
-    set_palette_entry(0, group.r[0], group.g[0], group.b[0]);
+    load_palette_entry(editor.palettes[editor.palette_group], 0);
 }
 
 enum class Drag { Done, Restart };

@@ -79,9 +79,7 @@ std::int16_t kcf_load() {
 
     // 9-10. The new groups, and the current one on the hardware palette.
     editor.palettes = kcf.palettes;
-    const PaletteGroup& group = editor.palettes[editor.palette_group];
-    for (int c = 0; c < 16; ++c)
-        set_palette_entry(static_cast<std::int16_t>(c), group.r[c], group.g[c], group.b[c]);
+    load_palette_group(editor.palettes[editor.palette_group]);
     set_field(editor.kcf_name, answer.name.c_str());
     end_file_command();
     return 1;

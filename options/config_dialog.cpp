@@ -181,8 +181,7 @@ std::int16_t config_dialog() {
     save_config();
 
     clear_screen(ClearText);
-    const PaletteGroup& group = editor.palettes[editor.palette_group];
-    set_palette_entry(0, group.r[0], group.g[0], group.b[0]);
+    load_palette_entry(editor.palettes[editor.palette_group], 0);
     info_show();
     show_graphics(1);
     mouse_cursor(1);

@@ -37,12 +37,6 @@ void copy_picture_to_snapshot() {
     ++machine.change_count;
 }
 
-void load_palette_group() {
-    const PaletteGroup& group = editor.palettes[editor.palette_group];
-    for (int c = 0; c < 16; ++c)
-        set_palette_entry(static_cast<std::int16_t>(c), group.r[c], group.g[c], group.b[c]);
-}
-
 // The program to run and its argument vector (argv[0] the name the program
 // has on disk), or nothing when it cannot be found.
 std::optional<ChildRequest> external_request(ExternalCommand command,
@@ -104,7 +98,7 @@ std::int16_t run_external(ExternalCommand command) {
         mouse_set_pos(editor.mouse_x, editor.mouse_y);
     }
     show_graphics(1);
-    if (command != ExternalCommand::EditCnf) load_palette_group();
+    if (command != ExternalCommand::EditCnf) load_palette_group(editor.palettes[editor.palette_group]);
     mouse_cursor(1);
     return 1;
 }

@@ -9,9 +9,9 @@ namespace {
 
 // The palette the screen shows from graphics_init until start-up loads its own.
 constexpr PaletteLevels kStartupPalette[16] = {
-    {0, 0, 0},  {0, 0, 15},  {15, 0, 0},  {15, 0, 15}, {0, 15, 0},  {0, 15, 15},
-    {15, 15, 0}, {15, 15, 15}, {8, 8, 8}, {0, 0, 8},   {8, 0, 0},   {8, 0, 8},
-    {0, 8, 0},  {0, 8, 8},   {8, 8, 0},   {12, 12, 12},
+    {0, 0, 0},   {0, 0, 15},   {15, 0, 0}, {15, 0, 15},  {0, 15, 0}, {0, 15, 15},
+    {15, 15, 0}, {15, 15, 15}, {8, 8, 8},  {0, 0, 8},    {8, 0, 0},  {8, 0, 8},
+    {0, 8, 0},   {0, 8, 8},    {8, 8, 0},  {12, 12, 12},
 };
 
 }  // namespace
@@ -50,10 +50,20 @@ std::int16_t select_pages(std::int16_t access_page, std::int16_t display_page) {
 std::int16_t set_palette_entry(std::int16_t index, std::int16_t r, std::int16_t g, std::int16_t b) {
     auto level = [](std::int16_t v) { return v >= 0 && v <= 15; };
     if (!level(index) || !level(r) || !level(g) || !level(b)) return 0;
-    machine.palette[index] = PaletteLevels{static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g),
-                                           static_cast<std::uint8_t>(b)};
+    machine.palette[index] = PaletteLevels{
+        static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g), static_cast<std::uint8_t>(b)};
     ++machine.change_count;
     return 1;
+}
+
+std::int16_t load_palette_entry(const PaletteGroup& group, int color) {
+    if (color < 0 || color > 15) return 0;
+    return set_palette_entry(static_cast<std::int16_t>(color), group.r[color], group.g[color],
+                             group.b[color]);
+}
+
+void load_palette_group(const PaletteGroup& group) {
+    for (int c = 0; c < 16; ++c) load_palette_entry(group, c);
 }
 
 void clear_planes() {

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "shell/editor_state.h"
+
 namespace pela {
 
 using ColorIndex = std::int16_t;  // 0..15: bit 0 B plane, 1 R, 2 G, 3 I
@@ -22,8 +24,17 @@ std::int16_t set_palette_entry(std::int16_t index, std::int16_t r, std::int16_t 
 void clear_planes();
 std::int16_t clear_screen(std::int16_t target);
 
+// Loads the hardware palette entry of one colour, or all sixteen, from a
+// palette group.
+std::int16_t load_palette_entry(const PaletteGroup& group, int color);
+void load_palette_group(const PaletteGroup& group);
+
 // Byte offset and bit mask of pixel (x, y) in every plane.
-constexpr int pixel_offset(int x, int y) { return y * 80 + x / 8; }
-constexpr std::uint8_t pixel_mask(int x) { return static_cast<std::uint8_t>(0x80 >> (x % 8)); }
+constexpr int pixel_offset(int x, int y) {
+    return y * 80 + x / 8;
+}
+constexpr std::uint8_t pixel_mask(int x) {
+    return static_cast<std::uint8_t>(0x80 >> (x % 8));
+}
 
 }  // namespace pela

@@ -107,9 +107,7 @@ void color_keys() {
     if (ctrl_held()) {
         if (found >= 10) return;
         editor.palette_group = static_cast<std::int16_t>(found);
-        const PaletteGroup& group = editor.palettes[found];
-        for (int c = 0; c < 16; ++c)
-            set_palette_entry(static_cast<std::int16_t>(c), group.r[c], group.g[c], group.b[c]);
+        load_palette_group(editor.palettes[found]);
         info_show();
         return;
     }

@@ -56,8 +56,7 @@ void show_picture(std::int16_t on) {
     } else if (on == 1) {
         show_graphics(1);
         clear_screen(ClearText);
-        const PaletteGroup& group = editor.palettes[editor.palette_group];
-        set_palette_entry(0, group.r[0], group.g[0], group.b[0]);
+        load_palette_entry(editor.palettes[editor.palette_group], 0);
         info_show();
     }
 }

@@ -47,8 +47,7 @@ std::int16_t level_column(int k) {
 }
 
 void load_entry(int k) {
-    const PaletteGroup& group = current_group();
-    set_palette_entry(static_cast<std::int16_t>(k), group.r[k], group.g[k], group.b[k]);
+    load_palette_entry(current_group(), k);
 }
 
 void print_level(Channel channel, int k) {
