@@ -1,7 +1,9 @@
 // The KISS/GS cel file: a 32-byte header ("KiSS", kind 0x20, 4 bits a
 // pixel, width, height, offsets) and the pixel rows, two pixels a byte, the
 // left one in the high nibble, each row padded to a whole byte. Nibble 0 is
-// the transparent colour. Pure encoding and decoding: no screen, no files.
+// the transparent colour. The reader also takes the older cel of the first
+// doll sets: no header, only width and height as two little-endian words
+// before the same rows. Pure encoding and decoding: no screen, no files.
 #pragma once
 
 #include <array>
@@ -17,6 +19,8 @@ inline constexpr int kCelMaxHeight = 400;
 // The most a cel file can hold that the program uses: a whole-screen cel.
 inline constexpr std::size_t kCelMaxFileBytes =
     kCelHeaderBytes + kCelMaxHeight * (kCelMaxWidth / 2);
+// The old cel's header: width and height only.
+inline constexpr int kOldCelHeaderBytes = 4;
 
 struct CelHeader {
     std::uint16_t width = 0;     // pixels a row
@@ -43,8 +47,15 @@ struct CelImage {
     std::uint8_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
 };
 
+// Which of the two layouts a cel file has.
+enum class CelLayout {
+    KissGs,  // the 32-byte header; what the program writes
+    Old,     // headerless: offsets 0
+};
+
 struct [[nodiscard]] CelReadResult {
     CelStatus status = CelStatus::NotKissFormat;
+    CelLayout layout = CelLayout::KissGs;
     CelHeader header;
     CelImage image;  // filled only when status is Ok
 };
@@ -62,7 +73,9 @@ std::array<std::uint8_t, kCelHeaderBytes> encode_cel_header(int width, int heigh
 std::vector<std::uint8_t> encode_cel(int width, int height, std::span<const std::uint8_t> pixels);
 
 // Checks the header in the order the loader reports its faults and decodes
-// the pixels of a cel that passes.
+// the pixels of a cel that passes. A file without the "KiSS" magic is an old
+// cel only when its length is exactly 4 + height x ceil(width / 2) for a
+// width of 1..640 and a height of 1..400; anything else is NotKissFormat.
 CelReadResult read_cel(std::span<const std::uint8_t> file);
 
 // The text shown on the screen for a refused cel ("" for Ok).

@@ -1,5 +1,7 @@
 #include "kissfiles/kcf_format.h"
 
+#include <algorithm>
+
 #include "kissfiles/byte_reader.h"
 
 namespace pela {
@@ -8,6 +10,29 @@ namespace {
 
 constexpr std::uint8_t kKcfMagic[5] = {0x4B, 0x69, 0x53, 0x53, 0x10};
 constexpr int kBitsPerColor = 12;
+constexpr std::size_t kGroupBytes = kKcfColorsPerGroup * 2;
+
+// Whether the file is an old headerless palette: no "KiSS" magic and a
+// length of whole groups, one to ten of them.
+bool is_old_kcf(std::span<const std::uint8_t> file) {
+    if (file.size() < kGroupBytes || file.size() > kPaletteGroups * kGroupBytes) return false;
+    if (file.size() % kGroupBytes != 0) return false;
+    return !std::equal(kKcfMagic, kKcfMagic + 4, file.begin());
+}
+
+// `groups` groups of `colors` entries each, from where the reader stands, into `palettes`.
+void decode_entries(ByteReader& reader, int groups, int colors, PaletteGroups& palettes) {
+    for (int g = 0; g < groups; ++g) {
+        PaletteGroup& group = palettes[g];
+        for (int c = 0; c < colors; ++c) {
+            const std::uint8_t red_blue = reader.u8();
+            const std::uint8_t green = reader.u8();
+            group.r[c] = static_cast<std::int16_t>(red_blue >> 4);
+            group.b[c] = static_cast<std::int16_t>(red_blue & 0x0F);
+            group.g[c] = static_cast<std::int16_t>(green & 0x0F);
+        }
+    }
+}
 
 }  // namespace
 
@@ -31,6 +56,15 @@ std::array<std::uint8_t, kKcfFileBytes> encode_kcf(const PaletteGroups& palettes
 KcfReadResult read_kcf(std::span<const std::uint8_t> file, const PaletteGroups& current) {
     KcfReadResult result;
     ByteReader reader(file);
+    if (is_old_kcf(file)) {
+        result.layout = KcfLayout::Old;
+        result.colors = kKcfColorsPerGroup;
+        result.groups = static_cast<int>(file.size() / kGroupBytes);
+        result.palettes = current;
+        decode_entries(reader, result.groups, result.colors, result.palettes);
+        result.status = KcfStatus::Ok;
+        return result;
+    }
     for (std::uint8_t expected : kKcfMagic) {
         if (reader.u8() != expected || !reader.ok()) return result;  // NotKissFormat
     }
@@ -58,16 +92,7 @@ KcfReadResult read_kcf(std::span<const std::uint8_t> file, const PaletteGroups& 
     }
 
     result.palettes = current;
-    for (int g = 0; g < groups; ++g) {
-        PaletteGroup& group = result.palettes[g];
-        for (int c = 0; c < colors; ++c) {
-            const std::uint8_t red_blue = reader.u8();
-            const std::uint8_t green = reader.u8();
-            group.r[c] = static_cast<std::int16_t>(red_blue >> 4);
-            group.b[c] = static_cast<std::int16_t>(red_blue & 0x0F);
-            group.g[c] = static_cast<std::int16_t>(green & 0x0F);
-        }
-    }
+    decode_entries(reader, groups, colors, result.palettes);
     result.status = KcfStatus::Ok;
     return result;
 }

@@ -1,7 +1,9 @@
 // The KISS/GS palette file: a 32-byte header ("KiSS", kind 0x10, 12 bits a
 // colour, colours a group, groups) and the colour entries group by group,
 // two bytes each: R in the high nibble and B in the low nibble of the first,
-// G in the low nibble of the second. Pure encoding and decoding.
+// G in the low nibble of the second. The reader also takes the older
+// palette of the first doll sets: the same entries with no header, 32 bytes
+// a group, 1 to 10 groups. Pure encoding and decoding.
 #pragma once
 
 #include <array>
@@ -27,8 +29,15 @@ enum class KcfStatus {
     TooShort,         // fewer colour entries than the header announces
 };
 
+// Which of the two layouts a palette file has.
+enum class KcfLayout {
+    KissGs,  // the 32-byte header; what the program writes
+    Old,     // headerless: 16 colours a group, as many groups as the length holds
+};
+
 struct [[nodiscard]] KcfReadResult {
     KcfStatus status = KcfStatus::NotKissFormat;
+    KcfLayout layout = KcfLayout::KissGs;
     int colors = 0;            // colours a group, as the header says
     int groups = 0;            // groups in the file
     PaletteGroups palettes{};  // when Ok: the groups given, with the file's groups put in
@@ -41,7 +50,8 @@ std::array<std::uint8_t, kKcfFileBytes> encode_kcf(const PaletteGroups& palettes
 // the file's groups into a copy of `current`: group g of the file replaces
 // group g; colours and groups the file does not hold keep their levels.
 // A file declaring fewer than 16 colours a group holds that many entries a
-// group, and only those colours change.
+// group, and only those colours change. A file without the "KiSS" magic is
+// an old palette when its length is 32, 64, ... or 320 bytes.
 KcfReadResult read_kcf(std::span<const std::uint8_t> file, const PaletteGroups& current);
 
 // The text shown on the screen for a refused palette file ("" for Ok).

@@ -104,7 +104,9 @@ TEST(CelFormat, RefusalsInTheOrderTheLoaderChecks) {
     };
     const Case cases[] = {
         {"empty file", {}, CelStatus::NotKissFormat},
-        {"old headerless cel", {3, 0, 2, 0, 0x12, 0x30, 0x45, 0x60}, CelStatus::NotKissFormat},
+        {"old headerless cel with a byte too many",
+         {3, 0, 2, 0, 0x12, 0x30, 0x45, 0x60, 0},
+         CelStatus::NotKissFormat},
         {"8 bits a pixel", concat(cel_header(2, 2, 0x20, 8), Bytes(4, 1)),
          CelStatus::NotKissFormat},
         {"8 bits and too wide: format first", cel_header(40000, 2, 0x20, 8),
@@ -136,6 +138,55 @@ TEST(CelFormat, ShortFileKeepsWhatItHoldsAndTheRestIsTransparent) {
     ASSERT_EQ(read.status, CelStatus::Ok);
     EXPECT_FALSE(read.image.complete);
     EXPECT_EQ(read.image.pixels, (std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6, 0, 0, 0, 0, 0, 0}));
+}
+
+Bytes old_cel(int width, int height, const Bytes& rows) {
+    Bytes file = {static_cast<std::uint8_t>(width & 0xFF), static_cast<std::uint8_t>(width >> 8),
+                  static_cast<std::uint8_t>(height & 0xFF), static_cast<std::uint8_t>(height >> 8)};
+    return concat(file, rows);
+}
+
+TEST(CelFormat, OldHeaderlessCelIsReadWithItsSizeAndNoOffsets) {
+    // Junk in the padding nibble, distinct colours so a swap or a shifted row shows.
+    const CelReadResult read = read_cel(old_cel(3, 2, {0x5A, 0xFF, 0x03, 0xC7}));
+    ASSERT_EQ(read.status, CelStatus::Ok);
+    EXPECT_EQ(read.layout, CelLayout::Old);
+    EXPECT_EQ(read.header.width, 3);
+    EXPECT_EQ(read.header.height, 2);
+    EXPECT_EQ(read.header.x_offset, 0);
+    EXPECT_TRUE(read.image.complete);
+    EXPECT_EQ(read.image.pixels, (std::vector<std::uint8_t>{5, 10, 15, 0, 3, 12}));
+    EXPECT_EQ(read_cel(encode_cel(3, 2, read.image.pixels)).layout, CelLayout::KissGs);
+}
+
+TEST(CelFormat, OldCelIsKnownByItsExactLengthAndSizesInRange) {
+    struct Case {
+        const char* what;
+        Bytes file;
+        CelStatus status;
+    };
+    const Case cases[] = {
+        {"1 x 1", old_cel(1, 1, {0x70}), CelStatus::Ok},
+        {"640 x 400", old_cel(640, 400, Bytes(128000, 0x11)), CelStatus::Ok},
+        {"one byte short", old_cel(4, 2, {1, 2, 3}), CelStatus::NotKissFormat},
+        {"one byte too many", old_cel(4, 2, {1, 2, 3, 4, 5}), CelStatus::NotKissFormat},
+        {"width 0", old_cel(0, 2, {}), CelStatus::NotKissFormat},
+        {"height 0", old_cel(2, 0, {}), CelStatus::NotKissFormat},
+        {"width 641", old_cel(641, 1, Bytes(321, 0)), CelStatus::NotKissFormat},
+        {"height 401", old_cel(1, 401, Bytes(401, 0)), CelStatus::NotKissFormat},
+        {"only the sizes", old_cel(2, 2, {}), CelStatus::NotKissFormat},
+        {"three bytes", {1, 0, 1}, CelStatus::NotKissFormat},
+        // 'K' 'i' as a width is far too wide, so a KiSS/GS file never passes for an old cel.
+        {"KiSS/GS header of the old length", first_bytes(cel_header(8, 8, 0x20, 8), 32),
+         CelStatus::NotKissFormat},
+    };
+    for (const Case& c : cases) {
+        const CelReadResult read = read_cel(c.file);
+        EXPECT_EQ(read.status, c.status) << c.what;
+        if (read.status == CelStatus::Ok) {
+            EXPECT_EQ(read.layout, CelLayout::Old) << c.what;
+        }
+    }
 }
 
 }  // namespace

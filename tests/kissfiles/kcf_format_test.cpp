@@ -168,5 +168,63 @@ TEST(KcfFormat, FewerColoursAGroupChangeOnlyThoseColours) {
     EXPECT_EQ(read.palettes[2], before[2]);
 }
 
+// Old palettes have no header: groups of 16 two-byte entries.
+Bytes old_kcf(int groups, std::uint8_t fill) {
+    Bytes file;
+    for (int g = 0; g < groups; ++g)
+        for (int c = 0; c < 16; ++c) {
+            file.push_back(static_cast<std::uint8_t>(((g + c) % 16) << 4 | (15 - c)));
+            file.push_back(static_cast<std::uint8_t>(fill | (c % 16)));
+        }
+    return file;
+}
+
+TEST(KcfFormat, OldHeaderlessPaletteReplacesTheGroupsItHolds) {
+    const PaletteGroups before = distinct_levels();
+    // A set high nibble in the green byte is not a level.
+    const KcfReadResult read = read_kcf(old_kcf(3, 0xA0), before);
+    ASSERT_EQ(read.status, KcfStatus::Ok);
+    EXPECT_EQ(read.layout, KcfLayout::Old);
+    EXPECT_EQ(read.groups, 3);
+    for (int g = 0; g < 3; ++g)
+        for (int c = 0; c < 16; ++c) {
+            EXPECT_EQ(read.palettes[g].r[c], (g + c) % 16) << g << "/" << c;
+            EXPECT_EQ(read.palettes[g].g[c], c) << g << "/" << c;
+            EXPECT_EQ(read.palettes[g].b[c], 15 - c) << g << "/" << c;
+        }
+    for (int g = 3; g < kPaletteGroups; ++g) {
+        EXPECT_EQ(read.palettes[g].r, before[g].r) << "group " << g;
+        EXPECT_EQ(read.palettes[g].g, before[g].g) << "group " << g;
+        EXPECT_EQ(read.palettes[g].b, before[g].b) << "group " << g;
+    }
+}
+
+TEST(KcfFormat, OldPaletteIsKnownByWholeGroupsOneToTen) {
+    struct Case {
+        const char* what;
+        Bytes file;
+        KcfStatus status;
+        int groups;
+    };
+    Bytes cel_like = kcf_header(16, 1, 4, 0x20);  // a KiSS/GS cel header, 64 bytes in all
+    cel_like.resize(64, 0);
+    const Case cases[] = {
+        {"one group", old_kcf(1, 0), KcfStatus::Ok, 1},
+        {"ten groups", old_kcf(10, 0), KcfStatus::Ok, 10},
+        {"eleven groups", old_kcf(11, 0), KcfStatus::NotKissFormat, 0},
+        {"half a group", first_bytes(old_kcf(1, 0), 16), KcfStatus::NotKissFormat, 0},
+        {"a group and a byte", first_bytes(old_kcf(2, 0), 33), KcfStatus::NotKissFormat, 0},
+        {"a KiSS/GS cel of a whole group's length", cel_like, KcfStatus::NotKissFormat, 0},
+    };
+    for (const Case& c : cases) {
+        const KcfReadResult read = read_kcf(c.file, distinct_levels());
+        EXPECT_EQ(read.status, c.status) << c.what;
+        if (c.status == KcfStatus::Ok) {
+            EXPECT_EQ(read.layout, KcfLayout::Old) << c.what;
+            EXPECT_EQ(read.groups, c.groups) << c.what;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace pela
