@@ -68,6 +68,21 @@ while IFS= read -r command; do
         failed=1
     fi
 done < <(header after)
+# With PELA_CEL (pela-cel) given, every cel the scenario made or left goes
+# to PNG and back; a clean one must come back byte for byte.
+if [ -n "${PELA_CEL:-}" ]; then
+    for cel in "$WORK"/*.[Cc][Ee][Ll]; do
+        [ -f "$cel" ] || continue
+        "$PELA_CEL" to-png "$cel" "$WORK/.round.png" 2>/dev/null || continue
+        if ! "$PELA_CEL" from-png "$WORK/.round.png" "$WORK/.round.cel"; then
+            echo "$(basename "$script"): $(basename "$cel") does not come back from PNG" >&2
+            failed=1
+        elif ! "$PELA_CEL" info "$cel" | grep -q 'problem:' && ! cmp -s "$cel" "$WORK/.round.cel"; then
+            echo "$(basename "$script"): $(basename "$cel") changed on its way through PNG" >&2
+            failed=1
+        fi
+    done
+fi
 if [ $failed -ne 0 ]; then
     echo "--- stdout"; cat "$WORK/.stdout"
     echo "--- stderr"; sed "s#scenario.pela#$(basename "$script")#" "$WORK/.stderr"

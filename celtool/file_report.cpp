@@ -1,0 +1,250 @@
+#include "celtool/file_report.h"
+
+#include <array>
+#include <cctype>
+#include <cstring>
+
+#include "kissfiles/byte_reader.h"
+#include "kissfiles/cel_format.h"
+#include "kissfiles/kcf_format.h"
+
+namespace pela {
+
+namespace {
+
+constexpr std::uint8_t kMagic[4] = {'K', 'i', 'S', 'S'};
+constexpr std::uint8_t kCelMark = 0x20;
+constexpr std::uint8_t kPaletteMark = 0x10;
+constexpr std::uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+
+std::uint16_t u16_at(std::span<const std::uint8_t> bytes, std::size_t at) {
+    return static_cast<std::uint16_t>(bytes[at] | (bytes[at + 1] << 8));
+}
+
+bool has_extension(const std::string& name, const char* extension) {
+    const std::size_t length = std::strlen(extension);
+    if (name.size() < length) return false;
+    for (std::size_t i = 0; i < length; ++i) {
+        const char c = name[name.size() - length + i];
+        if (std::toupper(static_cast<unsigned char>(c)) != extension[i]) return false;
+    }
+    return true;
+}
+
+std::string size_text(int width, int height) {
+    return std::to_string(width) + " x " + std::to_string(height);
+}
+
+std::string plural(std::size_t count, const char* one, const char* many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+// The pixel rows of a cel: which colours they use and whether their padding
+// is clean. `bits` is 4 or 8.
+void scan_cel_pixels(std::span<const std::uint8_t> pixels, int width, int height, int bits,
+                     FileReport& report) {
+    const std::size_t row_bytes = bits == 4 ? static_cast<std::size_t>(cel_row_bytes(width))
+                                            : static_cast<std::size_t>(width);
+    std::array<bool, 256> used{};
+    int dirty_padding_rows = 0;
+    for (int y = 0; y < height; ++y) {
+        const std::size_t start = static_cast<std::size_t>(y) * row_bytes;
+        if (start + row_bytes > pixels.size()) break;
+        const std::uint8_t* row = pixels.data() + start;
+        if (bits == 8) {
+            for (int x = 0; x < width; ++x) used[row[x]] = true;
+            continue;
+        }
+        for (int x = 0; x < width; ++x)
+            used[x % 2 == 0 ? row[x / 2] >> 4 : row[x / 2] & 0x0F] = true;
+        if (width % 2 == 1 && (row[row_bytes - 1] & 0x0F) != 0) ++dirty_padding_rows;
+    }
+    std::string list;
+    int count = 0;
+    for (int c = 0; c < 256; ++c) {
+        if (!used[c]) continue;
+        list += (count == 0 ? "" : " ") + std::to_string(c);
+        ++count;
+    }
+    report.summary += ", colours used: " + (count == 0 ? std::string("none") : list);
+    if (dirty_padding_rows > 0)
+        report.problems.push_back("the padding nibble is not 0 in " +
+                                  plural(dirty_padding_rows, "row", "rows"));
+    if (used[0] && count == 1) report.problems.push_back("every pixel is transparent");
+}
+
+void check_cel_length(std::size_t have, std::size_t need, FileReport& report) {
+    if (have < need)
+        report.problems.push_back("the file is " + plural(need - have, "byte", "bytes") +
+                                  " short: its last pixels are missing");
+    if (have > need)
+        report.problems.push_back(plural(have - need, "byte", "bytes") +
+                                  " more than its pixels need");
+}
+
+void check_cel_size(int width, int height, int x_offset, int y_offset, FileReport& report) {
+    if (width == 0 || height == 0) report.problems.push_back("a width or height of 0");
+    if (width > kCelMaxWidth || height > kCelMaxHeight)
+        report.problems.push_back("larger than the 640 x 400 screen");
+    else if (x_offset + width > kCelMaxWidth || y_offset + height > kCelMaxHeight)
+        report.problems.push_back("at its offsets it reaches past the 640 x 400 screen");
+}
+
+void describe_kiss_cel(std::span<const std::uint8_t> bytes, FileReport& report) {
+    report.kind = KissFileKind::KissCel;
+    if (bytes.size() < static_cast<std::size_t>(kCelHeaderBytes)) {
+        report.summary = "KiSS/GS cel";
+        report.problems.push_back("the header is cut short");
+        return;
+    }
+    const int bits = bytes[5];
+    const int width = u16_at(bytes, 8);
+    const int height = u16_at(bytes, 10);
+    const int x_offset = u16_at(bytes, 12);
+    const int y_offset = u16_at(bytes, 14);
+    report.summary = "KiSS/GS cel, " + std::to_string(bits) + " bits a pixel, " +
+                     size_text(width, height) + ", offsets " + std::to_string(x_offset) + "," +
+                     std::to_string(y_offset);
+    bool reserved_clean = bytes[6] == 0 && bytes[7] == 0;
+    for (int i = 16; i < kCelHeaderBytes; ++i) reserved_clean = reserved_clean && bytes[i] == 0;
+    if (!reserved_clean) report.problems.push_back("reserved header bytes are not 0");
+    if (bits != 4 && bits != 8) {
+        report.problems.push_back("unknown depth: " + std::to_string(bits) + " bits a pixel");
+        return;
+    }
+    if (bits == 8) report.problems.push_back("256 colours: a 16-colour program cannot load it");
+    const std::size_t row_bytes = bits == 4 ? cel_row_bytes(width) : width;
+    const auto pixels = bytes.subspan(kCelHeaderBytes);
+    check_cel_length(pixels.size(), row_bytes * height, report);
+    check_cel_size(width, height, x_offset, y_offset, report);
+    scan_cel_pixels(pixels, width, height, bits, report);
+}
+
+bool is_old_cel(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() < 4) return false;
+    const std::size_t width = u16_at(bytes, 0);
+    const std::size_t height = u16_at(bytes, 2);
+    return width > 0 && height > 0 && bytes.size() == 4 + height * ((width + 1) / 2);
+}
+
+void describe_old_cel(std::span<const std::uint8_t> bytes, FileReport& report) {
+    report.kind = KissFileKind::OldCel;
+    const int width = u16_at(bytes, 0);
+    const int height = u16_at(bytes, 2);
+    report.summary = "old cel (no header), 4 bits a pixel, " + size_text(width, height);
+    check_cel_size(width, height, 0, 0, report);
+    scan_cel_pixels(bytes.subspan(4), width, height, 4, report);
+}
+
+// The colour entries of 12-bit groups: the second byte's high nibble is unused.
+void check_12_bit_entries(std::span<const std::uint8_t> entries, FileReport& report) {
+    int dirty = 0;
+    for (std::size_t i = 1; i < entries.size(); i += 2) dirty += (entries[i] & 0xF0) != 0;
+    if (dirty > 0)
+        report.problems.push_back("unused bits are set in " +
+                                  plural(dirty, "colour entry", "colour entries"));
+}
+
+void describe_kiss_palette(std::span<const std::uint8_t> bytes, FileReport& report) {
+    report.kind = KissFileKind::KissPalette;
+    if (bytes.size() < static_cast<std::size_t>(kKcfHeaderBytes)) {
+        report.summary = "KiSS/GS palette";
+        report.problems.push_back("the header is cut short");
+        return;
+    }
+    const int bits = bytes[5];
+    const int colors = u16_at(bytes, 8);
+    const int groups = u16_at(bytes, 10);
+    report.summary = "KiSS/GS palette, " + std::to_string(bits) + " bits a colour, " +
+                     plural(colors, "colour", "colours") + " a group, " +
+                     plural(groups, "group", "groups");
+    if (bits != 12 && bits != 24) {
+        report.problems.push_back("unknown depth: " + std::to_string(bits) + " bits a colour");
+        return;
+    }
+    if (bits == 24) report.problems.push_back("24-bit colours: the program reads 12-bit palettes");
+    if (colors > kKcfColorsPerGroup)
+        report.problems.push_back("more than 16 colours a group: the program reads at most 16");
+    if (groups == 0 || groups > kPaletteGroups)
+        report.problems.push_back("the program takes 1 to 10 groups");
+    const std::size_t entry_bytes = bits == 12 ? 2 : 3;
+    const std::size_t need = entry_bytes * colors * groups;
+    const auto entries = bytes.subspan(kKcfHeaderBytes);
+    if (entries.size() < need)
+        report.problems.push_back("the file is " + plural(need - entries.size(), "byte", "bytes") +
+                                  " short: its last colours are missing");
+    if (entries.size() > need)
+        report.problems.push_back(plural(entries.size() - need, "byte", "bytes") +
+                                  " more than its colours need");
+    if (bits == 12) check_12_bit_entries(entries.first(std::min(need, entries.size())), report);
+}
+
+bool is_old_palette(std::span<const std::uint8_t> bytes) {
+    return !bytes.empty() && bytes.size() % 32 == 0 && bytes.size() <= 32 * kPaletteGroups;
+}
+
+void describe_old_palette(std::span<const std::uint8_t> bytes, FileReport& report) {
+    report.kind = KissFileKind::OldPalette;
+    report.summary = "old palette (no header), 12 bits a colour, 16 colours a group, " +
+                     plural(bytes.size() / 32, "group", "groups");
+    check_12_bit_entries(bytes, report);
+}
+
+void describe_png(std::span<const std::uint8_t> bytes, FileReport& report) {
+    report.kind = KissFileKind::Png;
+    report.summary = "PNG image";
+    // The IHDR chunk comes first: length, "IHDR", width, height (big-endian).
+    if (bytes.size() < 24 || std::memcmp(bytes.data() + 12, "IHDR", 4) != 0) {
+        report.problems.push_back("no image header");
+        return;
+    }
+    auto u32 = [&](std::size_t at) {
+        return (std::uint32_t{bytes[at]} << 24) | (std::uint32_t{bytes[at + 1]} << 16) |
+               (std::uint32_t{bytes[at + 2]} << 8) | bytes[at + 3];
+    };
+    report.summary += ", " + std::to_string(u32(16)) + " x " + std::to_string(u32(20)) +
+                      " (pela-cel from-png makes a cel of it)";
+}
+
+// What the program's own loaders say of the file.
+std::string program_verdict(const FileReport& report, std::span<const std::uint8_t> bytes) {
+    if (report.kind == KissFileKind::KissCel || report.kind == KissFileKind::OldCel) {
+        const CelReadResult cel = read_cel(bytes);
+        if (cel.status != CelStatus::Ok)
+            return std::string("CEL LOAD refuses it: ") + cel_status_message(cel.status);
+        return cel.image.complete ? "CEL LOAD takes it"
+                                  : "CEL LOAD takes it, missing pixels transparent";
+    }
+    if (report.kind == KissFileKind::KissPalette || report.kind == KissFileKind::OldPalette) {
+        const KcfReadResult kcf = read_kcf(bytes, PaletteGroups{});
+        if (kcf.status != KcfStatus::Ok)
+            return std::string("KCF LOAD refuses it: ") + kcf_status_message(kcf.status);
+        return "KCF LOAD takes it";
+    }
+    return {};
+}
+
+}  // namespace
+
+FileReport describe_kiss_file(const std::string& name, std::span<const std::uint8_t> bytes) {
+    FileReport report;
+    const bool kiss = bytes.size() >= 5 && std::memcmp(bytes.data(), kMagic, 4) == 0;
+    if (bytes.size() >= 8 && std::memcmp(bytes.data(), kPngSignature, 8) == 0) {
+        describe_png(bytes, report);
+    } else if (kiss && bytes[4] == kCelMark) {
+        describe_kiss_cel(bytes, report);
+    } else if (kiss && bytes[4] == kPaletteMark) {
+        describe_kiss_palette(bytes, report);
+    } else if (is_old_cel(bytes) && !(has_extension(name, ".KCF") && is_old_palette(bytes))) {
+        describe_old_cel(bytes, report);
+    } else if (is_old_palette(bytes)) {
+        describe_old_palette(bytes, report);
+    } else {
+        report.summary = "not a cel, palette or PNG";
+        return report;
+    }
+    report.verdict = program_verdict(report, bytes);
+    return report;
+}
+
+}  // namespace pela

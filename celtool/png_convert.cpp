@@ -1,0 +1,341 @@
+#include "celtool/png_convert.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <array>
+#include <csetjmp>
+#include <cstring>
+
+#include "kissfiles/kcf_format.h"
+
+namespace pela {
+
+namespace {
+
+constexpr int kMaxColors = 16;
+
+// libpng reports errors through a callback that must not return: the message
+// is kept for the caller and control goes back to the setjmp of the reader.
+struct PngErrors {
+    std::string message;
+};
+
+void on_png_error(png_structp png, png_const_charp text) {
+    auto* errors = static_cast<PngErrors*>(png_get_error_ptr(png));
+    if (errors != nullptr && errors->message.empty()) errors->message = text;
+    png_longjmp(png, 1);
+}
+
+void on_png_warning(png_structp, png_const_charp) {}  // warnings change nothing we return
+
+struct MemoryReader {
+    std::span<const std::uint8_t> bytes;
+    std::size_t position = 0;
+};
+
+void read_from_memory(png_structp png, png_bytep out, png_size_t count) {
+    auto* reader = static_cast<MemoryReader*>(png_get_io_ptr(png));
+    if (count > reader->bytes.size() - reader->position) png_error(png, "the file ends early");
+    std::memcpy(out, reader->bytes.data() + reader->position, count);
+    reader->position += count;
+}
+
+void write_to_memory(png_structp png, png_bytep data, png_size_t count) {
+    auto* out = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + count);
+}
+
+void flush_memory(png_structp) {}
+
+// The decoded PNG before its colours are numbered: either palette indexes
+// with the palette, or RGBA pixels.
+struct DecodedPng {
+    int width = 0;
+    int height = 0;
+    bool indexed = false;
+    std::vector<std::uint8_t> pixels;  // one index a pixel, or four bytes RGBA a pixel
+    std::vector<std::array<std::uint8_t, 4>> palette;  // RGBA, when indexed
+    bool has_offsets = false;
+    int x_offset = 0;
+    int y_offset = 0;
+};
+
+// Reads the image through libpng into `out`; an empty string on success,
+// else the reason. All objects with destructors live in the caller, so the
+// jump back from an error skips none.
+std::string decode_png(std::span<const std::uint8_t> bytes, DecodedPng& out,
+                       std::vector<png_bytep>& rows) {
+    if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0) return "not a PNG file";
+    PngErrors errors;
+    png_structp png =
+        png_create_read_struct(PNG_LIBPNG_VER_STRING, &errors, on_png_error, on_png_warning);
+    if (png == nullptr) return "out of memory";
+    png_infop info = png_create_info_struct(png);
+    if (info == nullptr) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        return "out of memory";
+    }
+    MemoryReader reader{bytes, 0};
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return "broken PNG: " +
+               (errors.message.empty() ? std::string("unreadable") : errors.message);
+    }
+    png_set_read_fn(png, &reader, read_from_memory);
+    png_read_info(png, info);
+
+    const png_uint_32 width = png_get_image_width(png, info);
+    const png_uint_32 height = png_get_image_height(png, info);
+    const int color_type = png_get_color_type(png, info);
+    const int bit_depth = png_get_bit_depth(png, info);
+    if (width > static_cast<png_uint_32>(kCelMaxWidth) ||
+        height > static_cast<png_uint_32>(kCelMaxHeight)) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return "too large: " + std::to_string(width) + " x " + std::to_string(height) +
+               " (a cel is at most 640 x 400)";
+    }
+    out.width = static_cast<int>(width);
+    out.height = static_cast<int>(height);
+
+    png_int_32 x_offset = 0, y_offset = 0;
+    int unit = 0;
+    if (png_get_oFFs(png, info, &x_offset, &y_offset, &unit) != 0 && unit == PNG_OFFSET_PIXEL &&
+        x_offset >= 0 && y_offset >= 0 && x_offset <= 0xFFFF && y_offset <= 0xFFFF) {
+        out.has_offsets = true;
+        out.x_offset = x_offset;
+        out.y_offset = y_offset;
+    }
+
+    out.indexed = color_type == PNG_COLOR_TYPE_PALETTE;
+    if (out.indexed) {
+        png_colorp entries = nullptr;
+        int entry_count = 0;
+        png_get_PLTE(png, info, &entries, &entry_count);
+        png_bytep alpha = nullptr;
+        int alpha_count = 0;
+        png_color_16p unused = nullptr;
+        if (png_get_valid(png, info, PNG_INFO_tRNS))
+            png_get_tRNS(png, info, &alpha, &alpha_count, &unused);
+        out.palette.resize(static_cast<std::size_t>(entry_count));
+        for (int i = 0; i < entry_count; ++i) {
+            const std::uint8_t a = (alpha != nullptr && i < alpha_count) ? alpha[i] : 0xFF;
+            out.palette[i] = {entries[i].red, entries[i].green, entries[i].blue, a};
+        }
+        if (bit_depth < 8) png_set_packing(png);
+    } else {
+        if (bit_depth == 16) png_set_strip_16(png);
+        if (color_type == PNG_COLOR_TYPE_GRAY || color_type == PNG_COLOR_TYPE_GRAY_ALPHA)
+            png_set_gray_to_rgb(png);
+        if (bit_depth < 8) png_set_expand_gray_1_2_4_to_8(png);
+        if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
+        if ((color_type & PNG_COLOR_MASK_ALPHA) == 0) png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+    }
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+
+    const std::size_t row_bytes = png_get_rowbytes(png, info);
+    const std::size_t expected = out.indexed ? width : width * 4u;
+    if (row_bytes != expected) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return "unsupported PNG layout";
+    }
+    out.pixels.assign(row_bytes * height, 0);
+    rows.resize(height);
+    for (png_uint_32 y = 0; y < height; ++y) rows[y] = out.pixels.data() + y * row_bytes;
+    png_read_image(png, rows.data());
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    return {};
+}
+
+void put_color(PaletteGroup& group, int index, const std::array<std::uint8_t, 4>& rgba) {
+    group.r[index] = level_of_channel(rgba[0]);
+    group.g[index] = level_of_channel(rgba[1]);
+    group.b[index] = level_of_channel(rgba[2]);
+}
+
+const char* const kTooManyColors = "too many colours: a cel has at most 16";
+
+// Palette indexes to cel colours.
+bool number_indexed(const DecodedPng& png, PngToCelResult& result) {
+    const int entries = static_cast<int>(png.palette.size());
+    std::array<bool, 256> used{};
+    for (std::uint8_t index : png.pixels) {
+        if (index >= entries) {
+            result.message = "broken PNG: a pixel names a colour its palette does not hold";
+            return false;
+        }
+        used[index] = true;
+    }
+    std::array<int, 256> to_cel{};
+    to_cel.fill(-1);
+    int transparent = -1;
+    for (int i = 0; i < entries; ++i) {
+        if (png.palette[i][3] == 0 && (used[i] || entries <= kMaxColors)) {
+            transparent = i;
+            break;
+        }
+    }
+    int colors = 0;
+    if (entries <= kMaxColors) {
+        // Small palettes keep their numbering, with the transparent entry as 0.
+        for (int i = 0; i < entries; ++i) to_cel[i] = i;
+        if (transparent > 0) std::swap(to_cel[0], to_cel[transparent]);
+        colors = entries;
+    } else {
+        if (transparent >= 0) to_cel[transparent] = colors++;
+        for (int i = 0; i < entries; ++i) {
+            if (!used[i] || to_cel[i] >= 0) continue;
+            if (png.palette[i][3] == 0 && transparent >= 0) {
+                to_cel[i] = 0;  // every fully transparent entry is colour 0
+                continue;
+            }
+            if (colors == kMaxColors) {
+                result.message = kTooManyColors;
+                return false;
+            }
+            to_cel[i] = colors++;
+        }
+    }
+    for (int i = 0; i < entries; ++i) {
+        if (to_cel[i] >= 0 && to_cel[i] < kMaxColors)
+            put_color(result.colors, to_cel[i], png.palette[i]);
+    }
+    result.cel.image.pixels.resize(png.pixels.size());
+    std::transform(png.pixels.begin(), png.pixels.end(), result.cel.image.pixels.begin(),
+                   [&](std::uint8_t index) { return static_cast<std::uint8_t>(to_cel[index]); });
+    result.color_count = colors;
+    return true;
+}
+
+// RGBA pixels to cel colours, in the order of first appearance.
+bool number_true_color(const DecodedPng& png, PngToCelResult& result) {
+    const std::size_t pixel_count = static_cast<std::size_t>(png.width) * png.height;
+    std::vector<std::array<std::uint8_t, 4>> colors;
+    // Colour 0 is the transparent colour when there is one, else the first pixel's.
+    for (std::size_t i = 0; i < pixel_count; ++i) {
+        if (png.pixels[i * 4 + 3] == 0) {
+            colors.push_back({png.pixels[i * 4], png.pixels[i * 4 + 1], png.pixels[i * 4 + 2], 0});
+            break;
+        }
+    }
+    const bool has_transparent = !colors.empty();
+    result.cel.image.pixels.resize(pixel_count);
+    for (std::size_t i = 0; i < pixel_count; ++i) {
+        const std::uint8_t* p = &png.pixels[i * 4];
+        if (p[3] == 0) {
+            result.cel.image.pixels[i] = 0;
+            continue;
+        }
+        const std::array<std::uint8_t, 4> color{p[0], p[1], p[2], 0xFF};
+        std::size_t found = has_transparent ? 1 : 0;
+        while (found < colors.size() && colors[found] != color) ++found;
+        if (found == colors.size()) {
+            if (colors.size() == kMaxColors) {
+                result.message = kTooManyColors;
+                return false;
+            }
+            colors.push_back(color);
+        }
+        result.cel.image.pixels[i] = static_cast<std::uint8_t>(found);
+    }
+    for (std::size_t c = 0; c < colors.size(); ++c)
+        put_color(result.colors, static_cast<int>(c), colors[c]);
+    result.color_count = static_cast<int>(colors.size());
+    return true;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> cel_to_png(const PlacedCel& cel, const PaletteGroup& group) {
+    std::vector<std::uint8_t> out;
+    const CelImage& image = cel.image;
+    PngErrors errors;
+    png_structp png =
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, &errors, on_png_error, on_png_warning);
+    if (png == nullptr) return {};
+    png_infop info = png_create_info_struct(png);
+    // Packed rows, two pixels a byte as in the cel, prepared before any libpng
+    // call that may jump back.
+    const std::size_t row_bytes = static_cast<std::size_t>(cel_row_bytes(image.width));
+    std::vector<std::uint8_t> packed(row_bytes * static_cast<std::size_t>(image.height), 0);
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            const std::uint8_t color = image.at(x, y) & 0x0F;
+            packed[y * row_bytes + x / 2] |=
+                static_cast<std::uint8_t>(x % 2 == 0 ? color << 4 : color);
+        }
+    }
+    std::vector<png_bytep> rows(static_cast<std::size_t>(image.height));
+    for (int y = 0; y < image.height; ++y) rows[y] = packed.data() + y * row_bytes;
+    std::array<png_color, kMaxColors> palette{};
+    for (int c = 0; c < kMaxColors; ++c) {
+        palette[c].red = static_cast<png_byte>((group.r[c] & 0x0F) * 17);
+        palette[c].green = static_cast<png_byte>((group.g[c] & 0x0F) * 17);
+        palette[c].blue = static_cast<png_byte>((group.b[c] & 0x0F) * 17);
+    }
+    png_byte transparent_alpha[1] = {0};
+
+    if (info == nullptr || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, info != nullptr ? &info : nullptr);
+        return {};
+    }
+    png_set_write_fn(png, &out, write_to_memory, flush_memory);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
+                 static_cast<png_uint_32>(image.height), 4, PNG_COLOR_TYPE_PALETTE,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_PLTE(png, info, palette.data(), kMaxColors);
+    png_set_tRNS(png, info, transparent_alpha, 1, nullptr);
+    if (cel.x_offset != 0 || cel.y_offset != 0)
+        png_set_oFFs(png, info, cel.x_offset, cel.y_offset, PNG_OFFSET_PIXEL);
+    png_set_rows(png, info, rows.data());
+    png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+std::vector<std::uint8_t> encode_placed_cel(const PlacedCel& cel) {
+    std::vector<std::uint8_t> file =
+        encode_cel(cel.image.width, cel.image.height, cel.image.pixels);
+    file[12] = static_cast<std::uint8_t>(cel.x_offset & 0xFF);
+    file[13] = static_cast<std::uint8_t>((cel.x_offset >> 8) & 0xFF);
+    file[14] = static_cast<std::uint8_t>(cel.y_offset & 0xFF);
+    file[15] = static_cast<std::uint8_t>((cel.y_offset >> 8) & 0xFF);
+    return file;
+}
+
+std::vector<std::uint8_t> encode_one_group_palette(const PaletteGroup& colors) {
+    PaletteGroups groups{};
+    groups[0] = colors;
+    const auto all = encode_kcf(groups);
+    std::vector<std::uint8_t> file(all.begin(),
+                                   all.begin() + kKcfHeaderBytes + kKcfColorsPerGroup * 2);
+    file[10] = 1;  // the group count, low byte
+    return file;
+}
+
+PngToCelResult png_to_cel(std::span<const std::uint8_t> bytes) {
+    PngToCelResult result;
+    DecodedPng png;
+    std::vector<png_bytep> rows;
+    result.message = decode_png(bytes, png, rows);
+    if (!result.message.empty()) return result;
+    if (png.width == 0 || png.height == 0) {
+        result.message = "the image is empty";
+        return result;
+    }
+    const bool numbered =
+        png.indexed ? number_indexed(png, result) : number_true_color(png, result);
+    if (!numbered) return result;
+    result.cel.image.width = png.width;
+    result.cel.image.height = png.height;
+    if (png.has_offsets) {
+        result.cel.x_offset = png.x_offset;
+        result.cel.y_offset = png.y_offset;
+    }
+    result.ok = true;
+    return result;
+}
+
+}  // namespace pela
