@@ -33,14 +33,16 @@ expect_status 2 from-png only-one-argument.png
 expect_status 1 to-png missing.cel out.png
 [ ! -e out.png ] || fail "a failed to-png wrote its output"
 
-# Every fixture cel the program loads goes to PNG and back; a clean one comes
-# back byte for byte.
+# Every fixture cel the program loads goes to PNG and back with the same
+# pixels; a clean KiSS/GS one comes back byte for byte.
 for cel in "$fixtures"/*.CEL; do
     name=$(basename "$cel" .CEL)
     "$pela_cel" to-png "$cel" --palette "$fixtures/MIXED.KCF" --group 1 "$name.png" 2>/dev/null || continue
     expect_status 0 from-png "$name.png" "$name.CEL" --palette "$name.KCF"
+    "$pela_cel" to-png "$name.CEL" --palette "$fixtures/MIXED.KCF" --group 1 "$name.again.png"
+    cmp -s "$name.png" "$name.again.png" || fail "$name.CEL has other pixels after PNG and back"
     "$pela_cel" info "$cel" >info
-    if ! grep -q 'problem:' info; then
+    if grep -q 'KiSS/GS cel' info && ! grep -q 'problem:' info; then
         cmp -s "$cel" "$name.CEL" || fail "$name.CEL changed on its way through PNG"
     fi
     [ "$(stat -c %s "$name.KCF")" = 64 ] || fail "$name.KCF is not a one-group palette file"

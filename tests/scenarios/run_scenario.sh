@@ -69,7 +69,8 @@ while IFS= read -r command; do
     fi
 done < <(header after)
 # With PELA_CEL (pela-cel) given, every cel the scenario made or left goes
-# to PNG and back; a clean one must come back byte for byte.
+# to PNG and back with the same pixels and offsets; a clean KiSS/GS cel must
+# come back byte for byte (an old headerless one comes back as KiSS/GS).
 if [ -n "${PELA_CEL:-}" ]; then
     for cel in "$WORK"/*.[Cc][Ee][Ll]; do
         [ -f "$cel" ] || continue
@@ -77,7 +78,11 @@ if [ -n "${PELA_CEL:-}" ]; then
         if ! "$PELA_CEL" from-png "$WORK/.round.png" "$WORK/.round.cel"; then
             echo "$(basename "$script"): $(basename "$cel") does not come back from PNG" >&2
             failed=1
-        elif ! "$PELA_CEL" info "$cel" | grep -q 'problem:' && ! cmp -s "$cel" "$WORK/.round.cel"; then
+        elif ! "$PELA_CEL" to-png "$WORK/.round.cel" "$WORK/.again.png" ||
+             ! cmp -s "$WORK/.round.png" "$WORK/.again.png" ||
+             { "$PELA_CEL" info "$cel" | grep -q 'KiSS/GS cel' &&
+               ! "$PELA_CEL" info "$cel" | grep -q 'problem:' &&
+               ! cmp -s "$cel" "$WORK/.round.cel"; }; then
             echo "$(basename "$script"): $(basename "$cel") changed on its way through PNG" >&2
             failed=1
         fi
