@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/headless/headless_runner.h"
+#include "app/headless_runner.h"
 
 namespace {
 

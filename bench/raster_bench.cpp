@@ -16,7 +16,7 @@
 #include "raster/flood_fill.h"
 #include "raster/graphics.h"
 #include "raster/primitives.h"
-#include "shell/editor_state.h"
+#include "state/editor_state.h"
 
 namespace pela {
 namespace {

@@ -6,8 +6,8 @@
 #include "platform/backend.h"
 #include "platform/virtual_machine.h"
 #include "raster/primitives.h"
-#include "shell/editor_state.h"
-#include "ui/zoom_mode.h"
+#include "state/editor_state.h"
+#include "zoom/zoom_mode.h"
 
 namespace {
 

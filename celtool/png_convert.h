@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "kissfiles/cel_format.h"
-#include "shell/editor_state.h"
+#include "state/palette_group.h"
 
 namespace pela {
 

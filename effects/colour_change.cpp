@@ -1,13 +1,14 @@
 #include "effects/colour_change.h"
 
-#include "effects/work_file.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
 #include "platform/text_output.h"
 #include "raster/primitives.h"
-#include "shell/editor_state.h"
-#include "shell/main_loop.h"
+#include "state/editor_state.h"
+#include "state/waits.h"
 #include "ui/info_window.h"
+#include "ui/loop_keys.h"
+#include "ui/work_file.h"
 
 namespace pela {
 

@@ -3,8 +3,8 @@
 #include <array>
 
 #include "effects/colour_change.h"
-#include "effects/snapshot.h"
 #include "ui/pull_down_menu.h"
+#include "ui/snapshot.h"
 
 namespace pela {
 

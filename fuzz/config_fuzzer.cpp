@@ -4,7 +4,7 @@
 #include <span>
 
 #include "options/config_file.h"
-#include "shell/editor_state.h"
+#include "state/editor_state.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     pela::reset_editor_state();

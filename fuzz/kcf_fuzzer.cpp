@@ -6,7 +6,7 @@
 #include <span>
 
 #include "kissfiles/kcf_format.h"
-#include "shell/editor_state.h"
+#include "state/editor_state.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace pela;

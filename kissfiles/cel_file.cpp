@@ -12,9 +12,10 @@
 #include "platform/text_output.h"
 #include "raster/graphics.h"
 #include "raster/primitives.h"
-#include "shell/editor_state.h"
-#include "shell/main_loop.h"
+#include "state/editor_state.h"
+#include "state/waits.h"
 #include "ui/info_window.h"
+#include "ui/loop_keys.h"
 
 namespace pela {
 

@@ -2,13 +2,13 @@
 
 #include <sys/stat.h>
 
-#include "effects/confirm.h"
 #include "kissfiles/file_menu.h"
 #include "platform/host_files.h"
 #include "platform/mouse.h"
 #include "platform/text_output.h"
 #include "raster/graphics.h"
-#include "shell/main_loop.h"
+#include "state/waits.h"
+#include "ui/confirm.h"
 #include "ui/info_window.h"
 
 namespace pela {

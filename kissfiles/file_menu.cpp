@@ -1,5 +1,4 @@
 #include "kissfiles/file_menu.h"
-#include "platform/host_files.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -7,11 +6,12 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/host_files.h"
 #include "platform/keyboard.h"
 #include "platform/text_output.h"
 #include "raster/graphics.h"
-#include "shell/editor_state.h"
-#include "shell/main_loop.h"
+#include "state/editor_state.h"
+#include "state/waits.h"
 #include "ui/info_window.h"
 #include "ui/pull_down_menu.h"
 

@@ -8,8 +8,8 @@
 #include "platform/mouse.h"
 #include "platform/text_output.h"
 #include "raster/graphics.h"
-#include "shell/editor_state.h"
-#include "shell/main_loop.h"
+#include "state/editor_state.h"
+#include "state/waits.h"
 
 namespace pela {
 

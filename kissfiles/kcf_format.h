@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <span>
 
-#include "shell/editor_state.h"
+#include "state/palette_group.h"
 
 namespace pela {
 

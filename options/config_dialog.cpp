@@ -11,9 +11,9 @@
 #include "platform/mouse.h"
 #include "platform/text_output.h"
 #include "raster/graphics.h"
-#include "shell/editor_state.h"
-#include "shell/main_loop.h"
-#include "shell/program.h"
+#include "state/editor_state.h"
+#include "state/exit_code.h"
+#include "state/waits.h"
 #include "ui/info_window.h"
 
 namespace pela {

@@ -3,7 +3,7 @@
 #include <cstddef>
 
 #include "platform/host_files.h"
-#include "shell/editor_state.h"
+#include "state/editor_state.h"
 
 namespace pela {
 

@@ -15,8 +15,8 @@
 #include "platform/text_output.h"
 #include "platform/virtual_machine.h"
 #include "raster/graphics.h"
-#include "shell/editor_state.h"
-#include "shell/main_loop.h"
+#include "state/editor_state.h"
+#include "state/waits.h"
 #include "ui/info_window.h"
 #include "ui/pull_down_menu.h"
 

@@ -7,7 +7,7 @@
 
 #include "platform/virtual_machine.h"
 #include "raster/primitives.h"
-#include "shell/editor_state.h"
+#include "state/protect_flags.h"
 
 namespace pela {
 
@@ -168,7 +168,7 @@ std::int16_t flood_fill(std::int16_t x, std::int16_t y, std::int16_t color) {
     if (seed == color) return 0;
     // A protected seed colour could never be painted, and the walk would
     // visit the same runs over and over.
-    if (editor.protect[seed] == 1) return 0;
+    if (protect_flags()[seed] == 1) return 0;
     if (fill_stack.capacity == 0 && !resize_fill_stack(kFillStackStep)) return 0;
 
     fill_stack.top = -1;

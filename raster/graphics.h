@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "shell/editor_state.h"
+#include "state/palette_group.h"
 
 namespace pela {
 

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "platform/virtual_machine.h"
-#include "shell/editor_state.h"
+#include "state/protect_flags.h"
 
 namespace pela {
 
@@ -122,7 +122,7 @@ std::int16_t put_pixel(std::int16_t x, std::int16_t y, std::int16_t color) {
     int present = 0;
     for (int p = 0; p < kPlaneCount; ++p)
         if (planes[p][offset] & mask) present |= 1 << p;
-    if (editor.protect[present] == 1) return 0;
+    if (protect_flags()[present] == 1) return 0;
     ++machine.change_count;
     for (int p = 0; p < kPlaneCount; ++p) {
         std::uint8_t& byte = planes[p][offset];

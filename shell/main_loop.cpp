@@ -1,28 +1,21 @@
 #include "shell/main_loop.h"
 
-#include "effects/confirm.h"
-#include "effects/snapshot.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
 #include "platform/text_output.h"
-#include "platform/timer.h"
 #include "platform/virtual_machine.h"
 #include "raster/graphics.h"
-#include "shell/editor_state.h"
+#include "shell/command_menu.h"
+#include "state/editor_state.h"
+#include "state/waits.h"
 #include "tools/tools.h"
-#include "ui/color_window.h"
-#include "ui/command_menu.h"
-#include "ui/help_viewer.h"
+#include "ui/confirm.h"
 #include "ui/info_window.h"
+#include "ui/loop_keys.h"
 
 namespace pela {
 
 namespace {
-
-constexpr int kCtrlGroup = 14;
-constexpr int kCtrlBit = 0x10;
-
-bool ctrl_held() { return (key_group(kCtrlGroup) & kCtrlBit) != 0; }
 
 void run_tool_handler(std::int16_t tool) {
     switch (tool) {
@@ -36,18 +29,6 @@ void run_tool_handler(std::int16_t tool) {
         default: break;  // no handler for any other value
     }
 }
-
-// The colour keys in their test order: group, value, colour.
-struct ColorKey {
-    int group;
-    std::uint8_t value;
-    int color;
-};
-constexpr ColorKey kColorKeys[] = {
-    {1, 0x04, 0},  {0, 0x02, 1},  {0, 0x04, 2},  {0, 0x08, 3},  {0, 0x10, 4},  {0, 0x20, 5},
-    {0, 0x40, 6},  {0, 0x80, 7},  {1, 0x01, 8},  {1, 0x02, 9},  {3, 0x20, 10}, {5, 0x20, 11},
-    {5, 0x08, 12}, {3, 0x80, 13}, {2, 0x04, 14}, {4, 0x01, 15},
-};
 
 // Closing the window asks the QUIT question over a full text screen, as the
 // QUIT item does; on no the picture comes back as after the command menu.
@@ -71,12 +52,6 @@ bool close_request_confirmed() {
 
 }  // namespace
 
-int decode_color_key(const std::uint8_t (&groups)[6]) {
-    for (const ColorKey& k : kColorKeys)
-        if (groups[k.group] == k.value) return k.color;
-    return -1;
-}
-
 std::int16_t main_loop() {
     for (;;) {
         mouse_cursor(1);
@@ -96,90 +71,6 @@ std::int16_t main_loop() {
         editor.idle = 1;
         shortcut_keys();
     }
-}
-
-void color_keys() {
-    key_flush();
-    std::uint8_t groups[6];
-    for (int g = 0; g < 6; ++g) groups[g] = static_cast<std::uint8_t>(key_group(static_cast<std::int16_t>(g)));
-    const int found = decode_color_key(groups);
-    if (found < 0) return;
-    if (ctrl_held()) {
-        if (found >= 10) return;
-        editor.palette_group = static_cast<std::int16_t>(found);
-        load_palette_group(editor.palettes[found]);
-        info_show();
-        return;
-    }
-    editor.draw_color = static_cast<std::int16_t>(found);
-    info_show();
-}
-
-void shortcut_keys() {
-    const bool commands_allowed = editor.zoom_active == 0 && editor.idle == 1;
-    if (key_group(7) == 0x80 && commands_allowed) {
-        help_viewer();
-        return;
-    }
-    if (key_group(7) == 0x01 && commands_allowed) {
-        fix_snapshot();
-        info_show();
-        return;
-    }
-    if (key_group(7) == 0x02 && commands_allowed) {
-        undo_snapshot();
-        info_show();
-        return;
-    }
-    if (key_group(3) == 0x10 && editor.tool != ToolCopy && commands_allowed) color_window();
-    if (key_group(6) == 0x10) {
-        editor.info_attr = static_cast<std::int16_t>((editor.info_attr + 8) % 9);
-        info_show();
-        wait_ticks(10);
-    }
-    if (key_direction() == DirectionUp && editor.info_row > 0) {
-        clear_screen(ClearText);
-        --editor.info_row;
-        info_show();
-        wait_ticks(10);
-    }
-    if (key_direction() == DirectionDown && editor.info_row < 23) {
-        clear_screen(ClearText);
-        ++editor.info_row;
-        info_show();
-        wait_ticks(10);
-    }
-    if (key_direction() == DirectionLeft && editor.info_col > 0) {
-        clear_screen(ClearText);
-        --editor.info_col;
-        info_show();
-        wait_ticks(10);
-    }
-    if (key_direction() == DirectionRight && editor.info_col < 56) {
-        clear_screen(ClearText);
-        ++editor.info_col;
-        info_show();
-        wait_ticks(10);
-    }
-}
-
-void wait_ticks(std::int16_t n) {
-    timer_reset();
-    timer_enable(1);
-    const std::int32_t target = n;
-    for (;;) {
-        const std::int64_t ticks = timer_ticks();
-        key_flush();
-        if (ticks >= target) break;
-    }
-    timer_enable(0);
-}
-
-void wait_release() {
-    while (mouse_get(MouseLeft) || mouse_get(MouseRight)) key_flush();
-    while (key_group(3) != 0 || key_group(0) != 0) key_flush();
-    wait_ticks(1);
-    while (key_group(3) != 0 || key_group(0) != 0) key_flush();
 }
 
 }  // namespace pela

@@ -4,21 +4,9 @@
 #include <cstdint>
 #include <string>
 
+#include "state/exit_code.h"
+
 namespace pela {
-
-// ExitCode values passed to shutdown.
-enum ExitCode : std::int16_t {
-    ExitNormal = 1,
-    ExitNoGraphics = 0,
-    ExitOutOfMemory = -1,
-    ExitConfigWrite = -2,
-    ExitNoStartDirectory = -3,
-    ExitNoMouse = -4,
-    ExitWorkFile = -6,
-};
-
-// The message shutdown prints for a code ("" for codes without one).
-const char* exit_message(std::int16_t code);
 
 std::int16_t startup(const std::string& program_path);
 [[noreturn]] void shutdown(std::int16_t code);

@@ -12,16 +12,17 @@
 #include <string>
 #include <vector>
 
-#include "effects/work_file.h"
 #include "platform/host_files.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
 #include "raster/primitives.h"
-#include "shell/editor_state.h"
-#include "shell/main_loop.h"
+#include "state/editor_state.h"
+#include "state/waits.h"
 #include "tools/tool_steps.h"
 #include "tools/tools.h"
 #include "ui/info_window.h"
+#include "ui/loop_keys.h"
+#include "ui/work_file.h"
 
 namespace pela {
 

@@ -3,11 +3,12 @@
 #include "platform/mouse.h"
 #include "raster/flood_fill.h"
 #include "raster/primitives.h"
-#include "shell/editor_state.h"
-#include "shell/main_loop.h"
+#include "state/editor_state.h"
+#include "state/waits.h"
 #include "tools/tool_steps.h"
 #include "tools/tools.h"
 #include "ui/info_window.h"
+#include "ui/loop_keys.h"
 
 namespace pela {
 

@@ -4,7 +4,7 @@
 #include "platform/mouse.h"
 #include "platform/virtual_machine.h"
 #include "raster/primitives.h"
-#include "shell/editor_state.h"
+#include "state/editor_state.h"
 #include "ui/info_window.h"
 
 namespace pela {

@@ -8,8 +8,8 @@
 #include "platform/virtual_machine.h"
 #include "raster/graphics.h"
 #include "raster/primitives.h"
-#include "shell/editor_state.h"
-#include "shell/main_loop.h"
+#include "state/editor_state.h"
+#include "state/waits.h"
 #include "ui/info_window.h"
 
 namespace pela {

@@ -2,7 +2,7 @@
 
 #include "platform/text_output.h"
 #include "raster/graphics.h"
-#include "shell/editor_state.h"
+#include "state/editor_state.h"
 
 namespace pela {
 

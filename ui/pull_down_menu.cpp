@@ -3,7 +3,7 @@
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
 #include "platform/text_output.h"
-#include "shell/main_loop.h"
+#include "state/waits.h"
 
 namespace pela {
 

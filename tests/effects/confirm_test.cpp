@@ -1,4 +1,4 @@
-#include "effects/confirm.h"
+#include "ui/confirm.h"
 
 #include <string>
 
@@ -6,8 +6,8 @@
 #include "platform/mouse.h"
 #include "platform/virtual_machine.h"
 #include "raster/graphics.h"
-#include "shell/editor_state.h"
 #include "shell/main_loop.h"
+#include "state/editor_state.h"
 #include "support/fresh_machine.h"
 
 namespace pela {

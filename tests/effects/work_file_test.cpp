@@ -1,4 +1,4 @@
-#include "effects/work_file.h"
+#include "ui/work_file.h"
 
 #include <sys/resource.h>
 #include <sys/stat.h>

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "raster/primitives.h"
-#include "shell/editor_state.h"
+#include "state/editor_state.h"
 #include "support/fresh_machine.h"
 
 namespace pela {

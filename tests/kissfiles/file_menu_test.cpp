@@ -11,7 +11,7 @@
 #include "platform/host_files.h"
 #include "platform/text_output.h"
 #include "platform/virtual_machine.h"
-#include "shell/editor_state.h"
+#include "state/editor_state.h"
 #include "support/fresh_machine.h"
 
 namespace pela {

@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "options/config_file.h"
-#include "shell/editor_state.h"
+#include "state/editor_state.h"
 #include "support/fresh_machine.h"
 
 namespace pela {

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "shell/editor_state.h"
+#include "state/editor_state.h"
 #include "support/fresh_machine.h"
 
 namespace pela {

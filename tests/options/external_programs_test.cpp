@@ -5,7 +5,7 @@
 #include "platform/mouse.h"
 #include "platform/text_output.h"
 #include "raster/graphics.h"
-#include "shell/editor_state.h"
+#include "state/editor_state.h"
 #include "support/fresh_machine.h"
 
 namespace pela {

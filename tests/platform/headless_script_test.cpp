@@ -1,7 +1,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/headless_runner.h"
+#include "app/headless_runner.h"
 #include "platform/headless/script.h"
 #include "platform/key_codes.h"
 #include "support/fresh_machine.h"

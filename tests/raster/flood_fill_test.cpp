@@ -8,7 +8,7 @@
 
 #include "platform/virtual_machine.h"
 #include "raster/primitives.h"
-#include "shell/editor_state.h"
+#include "state/editor_state.h"
 #include "support/fresh_machine.h"
 
 namespace pela {

@@ -1,12 +1,12 @@
-#include "shell/main_loop.h"
-
 #include <vector>
 
 #include "platform/key_codes.h"
 #include "platform/timer.h"
 #include "raster/graphics.h"
-#include "shell/editor_state.h"
+#include "state/editor_state.h"
+#include "state/waits.h"
 #include "support/fresh_machine.h"
+#include "ui/loop_keys.h"
 
 namespace pela {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "platform/backend.h"
 #include "platform/virtual_machine.h"
-#include "shell/editor_state.h"
+#include "state/editor_state.h"
 
 namespace pela::testing {
 

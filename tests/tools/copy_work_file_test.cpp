@@ -13,7 +13,7 @@
 #include "platform/text_output.h"
 #include "platform/virtual_machine.h"
 #include "raster/primitives.h"
-#include "shell/editor_state.h"
+#include "state/editor_state.h"
 #include "support/fresh_machine.h"
 #include "tools/tools.h"
 

@@ -4,7 +4,7 @@
 #include "platform/text_output.h"
 #include "platform/virtual_machine.h"
 #include "raster/graphics.h"
-#include "shell/editor_state.h"
+#include "state/editor_state.h"
 #include "support/fresh_machine.h"
 #include "ui/help_viewer.h"
 

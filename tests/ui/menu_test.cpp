@@ -8,9 +8,9 @@
 #include "platform/key_codes.h"
 #include "platform/mouse.h"
 #include "platform/virtual_machine.h"
-#include "shell/editor_state.h"
+#include "shell/command_menu.h"
+#include "state/editor_state.h"
 #include "support/fresh_machine.h"
-#include "ui/command_menu.h"
 #include "ui/pull_down_menu.h"
 
 namespace pela {

@@ -1,7 +1,7 @@
 #include "platform/virtual_machine.h"
 #include "raster/graphics.h"
 #include "support/fresh_machine.h"
-#include "ui/zoom_mode.h"
+#include "zoom/zoom_mode.h"
 
 namespace pela {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/headless/headless_runner.h"
+#include "app/headless_runner.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,8 +11,8 @@
 #include "platform/program_exit.h"
 #include "platform/virtual_machine.h"
 #include "raster/primitives.h"
-#include "shell/editor_state.h"
 #include "shell/program.h"
+#include "state/editor_state.h"
 
 namespace pela::headless {
 
@@ -75,13 +75,17 @@ int page_pixel(int page, int x, int y) {
     return color;
 }
 
-std::string quoted(const std::string& text) { return "\"" + text + "\""; }
+std::string quoted(const std::string& text) {
+    return "\"" + text + "\"";
+}
 
 }  // namespace
 
 HeadlessBackend::HeadlessBackend(std::vector<ScriptLine> lines, std::string script_name,
                                  std::string base_dir)
-    : lines_(std::move(lines)), script_name_(std::move(script_name)), base_dir_(std::move(base_dir)) {}
+    : lines_(std::move(lines)),
+      script_name_(std::move(script_name)),
+      base_dir_(std::move(base_dir)) {}
 
 void HeadlessBackend::poll(PollKind) {
     clock_us_ += kPollStepUs;
@@ -95,8 +99,9 @@ void HeadlessBackend::run_due_lines() {
             if (text_visible(waiting_text_->text)) {
                 waiting_text_ = nullptr;
             } else if (clock_us_ >= text_deadline_us_) {
-                fail(*waiting_text_, "text " + quoted(waiting_text_->text) + " on the text plane within " +
-                                         std::to_string(waiting_text_->numbers[0]) + " ms, not found");
+                fail(*waiting_text_,
+                     "text " + quoted(waiting_text_->text) + " on the text plane within " +
+                         std::to_string(waiting_text_->numbers[0]) + " ms, not found");
             } else {
                 return;
             }
@@ -118,7 +123,8 @@ std::string HeadlessBackend::path_of(const std::string& path) const {
 }
 
 void HeadlessBackend::fail(const ScriptLine& line, const std::string& message) const {
-    std::fprintf(stderr, "%s:%d: expected %s\n", script_name_.c_str(), line.line_number, message.c_str());
+    std::fprintf(stderr, "%s:%d: expected %s\n", script_name_.c_str(), line.line_number,
+                 message.c_str());
     throw CheckFailed{};
 }
 
@@ -126,11 +132,13 @@ void HeadlessBackend::execute(const ScriptLine& line, bool program_running) {
     const auto& n = line.numbers;
     switch (line.command) {
         case Command::Wait:
-            if (program_running) wait_until_us_ = clock_us_ + static_cast<std::uint64_t>(n[0]) * 1000;
+            if (program_running)
+                wait_until_us_ = clock_us_ + static_cast<std::uint64_t>(n[0]) * 1000;
             break;
         case Command::WaitText:
             if (!program_running) {
-                if (!text_visible(line.text)) fail(line, "text " + quoted(line.text) + " on the text plane, not found");
+                if (!text_visible(line.text))
+                    fail(line, "text " + quoted(line.text) + " on the text plane, not found");
                 break;
             }
             waiting_text_ = &line;
@@ -143,8 +151,10 @@ void HeadlessBackend::execute(const ScriptLine& line, bool program_running) {
         case Command::Release:
             if (program_running) {
                 const bool down = line.command == Command::Press;
-                if (n[0] == 0) machine.mouse.left = down;
-                else machine.mouse.right = down;
+                if (n[0] == 0)
+                    machine.mouse.left = down;
+                else
+                    machine.mouse.right = down;
             }
             break;
         case Command::KeyDown:
@@ -166,8 +176,10 @@ void HeadlessBackend::execute(const ScriptLine& line, bool program_running) {
             break;
         }
         case Command::ExpectRect: {
-            const int x1 = static_cast<int>(std::min(n[0], n[2])), x2 = static_cast<int>(std::max(n[0], n[2]));
-            const int y1 = static_cast<int>(std::min(n[1], n[3])), y2 = static_cast<int>(std::max(n[1], n[3]));
+            const int x1 = static_cast<int>(std::min(n[0], n[2])),
+                      x2 = static_cast<int>(std::max(n[0], n[2]));
+            const int y1 = static_cast<int>(std::min(n[1], n[3])),
+                      y2 = static_cast<int>(std::max(n[1], n[3]));
             if (!on_screen(x1, y1) || !on_screen(x2, y2)) fail(line, "a rectangle on the screen");
             for (int y = y1; y <= y2; ++y)
                 for (int x = x1; x <= x2; ++x) {
@@ -181,7 +193,8 @@ void HeadlessBackend::execute(const ScriptLine& line, bool program_running) {
         }
         case Command::ExpectText: {
             const int col = static_cast<int>(n[0]), row = static_cast<int>(n[1]);
-            if (col < 0 || col >= kTextColumns || row < 0 || row >= kTextRows) fail(line, "a cell on the text plane");
+            if (col < 0 || col >= kTextColumns || row < 0 || row >= kTextRows)
+                fail(line, "a cell on the text plane");
             const std::string found = machine.text.text_from(col, row);
             if (found.compare(0, line.text.size(), line.text) != 0)
                 fail(line, quoted(line.text) + " at column " + std::to_string(col) + ", row " +
@@ -191,12 +204,14 @@ void HeadlessBackend::execute(const ScriptLine& line, bool program_running) {
         case Command::ExpectState: {
             const long found = numeric_field(line.field);
             if (found != n[0])
-                fail(line, line.field + " = " + std::to_string(n[0]) + ", found " + std::to_string(found));
+                fail(line, line.field + " = " + std::to_string(n[0]) + ", found " +
+                               std::to_string(found));
             break;
         }
         case Command::ExpectString: {
             const std::string found = string_field(line.field);
-            if (found != line.text) fail(line, line.field + " = " + quoted(line.text) + ", found " + quoted(found));
+            if (found != line.text)
+                fail(line, line.field + " = " + quoted(line.text) + ", found " + quoted(found));
             break;
         }
         case Command::ExpectPalette: {
@@ -204,19 +219,22 @@ void HeadlessBackend::execute(const ScriptLine& line, bool program_running) {
             if (i < 0 || i > 15) fail(line, "a palette entry 0..15");
             const PaletteLevels& p = machine.palette[i];
             if (p.r != n[1] || p.g != n[2] || p.b != n[3])
-                fail(line, "palette entry " + std::to_string(i) + " = " + std::to_string(n[1]) + " " +
-                               std::to_string(n[2]) + " " + std::to_string(n[3]) + ", found " +
-                               std::to_string(p.r) + " " + std::to_string(p.g) + " " + std::to_string(p.b));
+                fail(line, "palette entry " + std::to_string(i) + " = " + std::to_string(n[1]) +
+                               " " + std::to_string(n[2]) + " " + std::to_string(n[3]) +
+                               ", found " + std::to_string(p.r) + " " + std::to_string(p.g) + " " +
+                               std::to_string(p.b));
             break;
         }
         case Command::ExpectMouse:
             if (machine.mouse.x != n[0] || machine.mouse.y != n[1])
-                fail(line, "pointer at (" + std::to_string(n[0]) + ", " + std::to_string(n[1]) + "), found (" +
-                               std::to_string(machine.mouse.x) + ", " + std::to_string(machine.mouse.y) + ")");
+                fail(line, "pointer at (" + std::to_string(n[0]) + ", " + std::to_string(n[1]) +
+                               "), found (" + std::to_string(machine.mouse.x) + ", " +
+                               std::to_string(machine.mouse.y) + ")");
             break;
         case Command::ExpectFile: {
             struct stat info {};
-            if (::stat(path_of(line.text).c_str(), &info) != 0) fail(line, "file " + line.text + ", not found");
+            if (::stat(path_of(line.text).c_str(), &info) != 0)
+                fail(line, "file " + line.text + ", not found");
             if (n[0] >= 0 && info.st_size != n[0])
                 fail(line, "file " + line.text + " of " + std::to_string(n[0]) + " bytes, found " +
                                std::to_string(info.st_size));
@@ -224,7 +242,8 @@ void HeadlessBackend::execute(const ScriptLine& line, bool program_running) {
         }
         case Command::ExpectNoFile: {
             struct stat info {};
-            if (::stat(path_of(line.text).c_str(), &info) == 0) fail(line, "no file " + line.text + ", found one");
+            if (::stat(path_of(line.text).c_str(), &info) == 0)
+                fail(line, "no file " + line.text + ", found one");
             break;
         }
         case Command::ExpectDisplay: {
@@ -248,9 +267,11 @@ void HeadlessBackend::execute(const ScriptLine& line, bool program_running) {
             const int page = static_cast<int>(n[0]);
             for (int y = 0; y < kScreenHeight; ++y)
                 for (int x = 0; x < kScreenWidth; ++x)
-                    pixels[y * kScreenWidth + x] = static_cast<std::uint8_t>(page_pixel(page, x, y));
+                    pixels[y * kScreenWidth + x] =
+                        static_cast<std::uint8_t>(page_pixel(page, x, y));
             std::ofstream out(path_of(line.text), std::ios::binary);
-            out.write(reinterpret_cast<const char*>(pixels.data()), static_cast<std::streamsize>(pixels.size()));
+            out.write(reinterpret_cast<const char*>(pixels.data()),
+                      static_cast<std::streamsize>(pixels.size()));
             if (!out) fail(line, "to write " + line.text);
             break;
         }
@@ -289,7 +310,8 @@ int HeadlessBackend::finish_after_end() {
 int run_script(const std::string& source, const RunOptions& options) {
     ParseResult parsed = parse_script(source);
     if (parsed.error) {
-        std::fprintf(stderr, "%s:%d: %s\n", options.script_name.c_str(), parsed.error_line, parsed.error->c_str());
+        std::fprintf(stderr, "%s:%d: %s\n", options.script_name.c_str(), parsed.error_line,
+                     parsed.error->c_str());
         return kStatusScriptError;
     }
     HeadlessBackend backend(std::move(parsed.lines), options.script_name, current_directory());

@@ -27,7 +27,7 @@ inline constexpr int kStatusCheckFailed = 3;
 inline constexpr int kStatusScriptError = 4;
 
 class HeadlessBackend : public Backend {
-public:
+  public:
     HeadlessBackend(std::vector<ScriptLine> lines, std::string script_name, std::string base_dir);
 
     void poll(PollKind kind) override;
@@ -41,7 +41,7 @@ public:
     std::uint64_t clock_us() const { return clock_us_; }
     int beeps() const { return beeps_; }
 
-private:
+  private:
     void run_due_lines();
     void execute(const ScriptLine& line, bool program_running);
     bool text_visible(const std::string& text) const;
@@ -51,7 +51,7 @@ private:
     std::vector<ScriptLine> lines_;
     std::size_t next_ = 0;
     std::string script_name_;
-    std::string base_dir_;     // the runner's own current directory
+    std::string base_dir_;  // the runner's own current directory
     std::uint64_t clock_us_ = 0;
     std::uint64_t wait_until_us_ = 0;
     const ScriptLine* waiting_text_ = nullptr;

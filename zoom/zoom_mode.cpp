@@ -1,18 +1,19 @@
-#include "ui/zoom_mode.h"
+#include "zoom/zoom_mode.h"
 
 #include <algorithm>
 #include <array>
 
-#include "effects/snapshot.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
 #include "platform/text_output.h"
 #include "platform/virtual_machine.h"
 #include "raster/graphics.h"
 #include "raster/primitives.h"
-#include "shell/editor_state.h"
-#include "shell/main_loop.h"
+#include "state/editor_state.h"
+#include "state/waits.h"
 #include "ui/info_window.h"
+#include "ui/loop_keys.h"
+#include "ui/snapshot.h"
 
 namespace pela {
 

@@ -1,15 +1,15 @@
-#include "ui/palette_window.h"
+#include "palette/palette_window.h"
 
 #include <array>
 
-#include "effects/work_file.h"
 #include "platform/mouse.h"
 #include "platform/text_output.h"
 #include "raster/graphics.h"
 #include "raster/primitives.h"
-#include "shell/editor_state.h"
-#include "shell/main_loop.h"
+#include "state/editor_state.h"
+#include "state/waits.h"
 #include "ui/info_window.h"
+#include "ui/work_file.h"
 
 namespace pela {
 

@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/headless/headless_runner.h"
+#include "app/headless_runner.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "effects/work_file.h"
+#include "ui/work_file.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -10,9 +10,9 @@
 #include "platform/host_files.h"
 #include "platform/text_output.h"
 #include "raster/primitives.h"
-#include "shell/editor_state.h"
-#include "shell/main_loop.h"
-#include "shell/program.h"
+#include "state/editor_state.h"
+#include "state/exit_code.h"
+#include "state/waits.h"
 
 namespace pela {
 
@@ -72,7 +72,9 @@ void unlink_under_file() {
 
 }  // namespace
 
-std::string under_file_path() { return join_path(editor.work_dir, kUnderFileName); }
+std::string under_file_path() {
+    return join_path(editor.work_dir, kUnderFileName);
+}
 
 void show_work_file_error() {
     std::string_view message = exit_message(ExitWorkFile);

@@ -1,9 +1,9 @@
-#include "effects/snapshot.h"
+#include "ui/snapshot.h"
 
-#include "effects/confirm.h"
 #include "platform/mouse.h"
 #include "platform/text_output.h"
 #include "platform/virtual_machine.h"
+#include "ui/confirm.h"
 
 namespace pela {
 

@@ -1,10 +1,10 @@
-#include "effects/confirm.h"
+#include "ui/confirm.h"
 
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
 #include "platform/text_output.h"
 #include "raster/graphics.h"
-#include "shell/main_loop.h"
+#include "state/waits.h"
 
 namespace pela {
 

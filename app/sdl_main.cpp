@@ -6,8 +6,8 @@
 
 #include "platform/sdl/sdl_backend.h"
 #include "platform/virtual_machine.h"
-#include "shell/editor_state.h"
 #include "shell/program.h"
+#include "state/editor_state.h"
 
 namespace {
 

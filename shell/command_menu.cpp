@@ -1,21 +1,21 @@
-#include "ui/command_menu.h"
+#include "shell/command_menu.h"
 
 #include <array>
 
-#include "effects/confirm.h"
 #include "effects/effect_menu.h"
 #include "kissfiles/file_menu.h"
 #include "options/option_menu.h"
+#include "palette/palette_window.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
 #include "platform/text_output.h"
-#include "shell/editor_state.h"
-#include "shell/main_loop.h"
+#include "state/editor_state.h"
+#include "state/waits.h"
+#include "ui/confirm.h"
 #include "ui/help_viewer.h"
 #include "ui/info_window.h"
-#include "ui/palette_window.h"
 #include "ui/pull_down_menu.h"
-#include "ui/zoom_mode.h"
+#include "zoom/zoom_mode.h"
 
 namespace pela {
 

@@ -1,4 +1,4 @@
-#include "shell/editor_state.h"
+#include "state/editor_state.h"
 
 namespace pela {
 
@@ -11,6 +11,12 @@ const PaletteGroup default_palette = {
     /* b */ {{0, 15, 0, 15, 0, 15, 0, 10, 7, 10, 0, 10, 0, 10, 0, 15}},
 };
 
-void reset_editor_state() { editor = EditorState{}; }
+void reset_editor_state() {
+    editor = EditorState{};
+}
+
+const ProtectFlags& protect_flags() {
+    return editor.protect;
+}
 
 }  // namespace pela
