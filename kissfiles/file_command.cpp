@@ -1,7 +1,5 @@
 #include "kissfiles/file_command.h"
 
-#include <sys/stat.h>
-
 #include "kissfiles/file_menu.h"
 #include "platform/host_files.h"
 #include "platform/mouse.h"
@@ -43,8 +41,6 @@ bool confirm_overwrite(const std::string& name) {
 
 std::optional<std::vector<std::uint8_t>> read_regular_file(const std::string& path,
                                                            std::size_t limit) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
     return read_file(path, limit);
 }
 

@@ -9,7 +9,6 @@ namespace pela {
 
 namespace {
 
-constexpr const char* kConfigFileName = "PELA.CFG";
 // Three short strings; anything longer is not a configuration file of ours.
 constexpr std::size_t kConfigReadLimit = 4096;
 
@@ -47,9 +46,8 @@ void apply_config_bytes(std::span<const std::uint8_t> bytes) {
 }
 
 void load_config() {
-    const auto path = find_existing_file("", kConfigFileName);
-    if (!path) return;
-    const auto bytes = read_file(*path, kConfigReadLimit);
+    // The file that CONFIG writes, whatever directory the program was started in.
+    const auto bytes = read_file(resolve_existing(config_file_path()), kConfigReadLimit);
     if (!bytes) return;
     apply_config_bytes(*bytes);
 }

@@ -9,7 +9,8 @@
 
 namespace pela {
 
-// Reads "PELA.CFG" from the current directory into the three fields.
+// Reads "PELA.CFG" from the program's home (start_dir, where CONFIG writes it)
+// into the three fields; only a regular file is read.
 void load_config();
 // The parsing behind load_config, on the file's bytes.
 void apply_config_bytes(std::span<const std::uint8_t> bytes);

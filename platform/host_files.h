@@ -22,7 +22,8 @@ std::string join_path(const std::string& directory, const std::string& name);
 // The entry of `directory` ("" for the current one) whose name equals `name`
 // ignoring ASCII case: an exact match first, else the first in name order.
 // Gives the path to open, or nothing when there is none.
-std::optional<std::string> find_existing_file(const std::string& directory, const std::string& name);
+std::optional<std::string> find_existing_file(const std::string& directory,
+                                              const std::string& name);
 
 // Splits "dir/name" into the directory part (with its separator, or "") and the name.
 std::pair<std::string, std::string> split_path(const std::string& path);
@@ -36,14 +37,19 @@ std::string resolve_existing(const std::string& path);
 int create_work_file(const std::string& path);
 
 // Writes `bytes` to a new file in the same directory and renames it over
-// `path`, so that a failure never destroys the old file. Returns an empty
-// string on success, else a short reason.
+// `path`, so that a failure never destroys the old file. A link is followed
+// to the file it names; the old file's permissions are kept; a file the user
+// may not write is refused. The new file has no name until it is complete
+// where the file system allows, and temporaries left by a killed save are
+// removed. Returns an empty string on success, else a short reason.
 std::string write_file_replacing(const std::string& path, std::span<const std::uint8_t> bytes);
 
 // Writes every byte to an open descriptor; false on an error or a full disk.
 bool write_all(int fd, std::span<const std::uint8_t> bytes);
 
-// Reads a whole file, at most `limit` bytes; nothing when it cannot be opened.
+// Reads a whole regular file, at most `limit` bytes; nothing when it cannot
+// be opened or read, or is not a regular file (a FIFO or a device is never
+// opened for reading in a way that could wait).
 std::optional<std::vector<std::uint8_t>> read_file(const std::string& path, std::size_t limit);
 
 }  // namespace pela

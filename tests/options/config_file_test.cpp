@@ -109,8 +109,10 @@ TEST_F(LoadConfigTest, AMissingFileKeepsTheDefaults) {
     expect_fields({kDefaultDir, "KISS.CNF", "VZ"}, "no file");
 }
 
-TEST_F(LoadConfigTest, ReadsTheFileOfTheCurrentDirectoryWhateverItsCase) {
+TEST_F(LoadConfigTest, ReadsTheFileOfTheHomeWhateverItsCase) {
     write("pela.cfg", "/x/\0y.cnf\0z\0"s);
+    set_field(editor.start_dir, (directory_.string() + "/").c_str());
+    std::filesystem::current_path(old_);  // started elsewhere
     load_config();
     expect_fields({"/x/", "Y.CNF", "Z"}, "pela.cfg");
 }

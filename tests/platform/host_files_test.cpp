@@ -1,9 +1,16 @@
 #include "platform/host_files.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -13,7 +20,7 @@ namespace pela {
 namespace {
 
 class HostFilesTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char pattern[] = "/tmp/pela-host-files-XXXXXX";
         ASSERT_NE(::mkdtemp(pattern), nullptr);
@@ -28,7 +35,21 @@ protected:
         std::ifstream in(dir + "/" + name, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
-    static std::vector<std::uint8_t> bytes(const std::string& text) { return {text.begin(), text.end()}; }
+    static std::vector<std::uint8_t> bytes(const std::string& text) {
+        return {text.begin(), text.end()};
+    }
+    // Every entry of the directory, hidden ones too, in name order.
+    std::vector<std::string> entries() {
+        std::vector<std::string> names;
+        DIR* d = ::opendir(dir.c_str());
+        while (const dirent* entry = ::readdir(d)) {
+            const std::string name = entry->d_name;
+            if (name != "." && name != "..") names.push_back(name);
+        }
+        ::closedir(d);
+        std::sort(names.begin(), names.end());
+        return names;
+    }
 
     std::string dir;
 };
@@ -80,6 +101,87 @@ TEST_F(HostFilesTest, WorkFilesNeverWriteThroughALinkAndArePrivate) {
     ASSERT_EQ(::lstat(work.c_str(), &info), 0);
     EXPECT_TRUE(S_ISREG(info.st_mode));
     EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST_F(HostFilesTest, OnlyRegularFilesAreRead) {
+    write("A.CFG", "0123456789");
+    EXPECT_EQ(read_file(dir + "/A.CFG", 100), bytes("0123456789"));
+    EXPECT_EQ(read_file(dir + "/A.CFG", 4), bytes("0123"));
+    ASSERT_EQ(::mkfifo((dir + "/FIFO.CFG").c_str(), 0600), 0);
+    EXPECT_EQ(read_file(dir + "/FIFO.CFG", 100), std::nullopt) << "a FIFO must not be waited on";
+    ASSERT_EQ(::mkdir((dir + "/DIR.CFG").c_str(), 0700), 0);
+    EXPECT_EQ(read_file(dir + "/DIR.CFG", 100), std::nullopt);
+    EXPECT_EQ(read_file("/dev/null", 100), std::nullopt);
+    EXPECT_EQ(read_file(dir + "/NONE.CFG", 100), std::nullopt);
+}
+
+TEST_F(HostFilesTest, AFileWithoutWritePermissionIsNotReplaced) {
+    // Root passes every access test: the permission bits decide, for root too.
+    write("RO.CEL", "old");
+    ::chmod((dir + "/RO.CEL").c_str(), 0444);
+    EXPECT_NE(write_file_replacing(dir + "/RO.CEL", bytes("new")), "");
+    EXPECT_EQ(read("RO.CEL"), "old");
+
+    ASSERT_EQ(::symlink((dir + "/RO.CEL").c_str(), (dir + "/LINK.CEL").c_str()), 0);
+    EXPECT_NE(write_file_replacing(dir + "/LINK.CEL", bytes("new")), "");
+    EXPECT_EQ(read("RO.CEL"), "old");
+    EXPECT_EQ(entries(), (std::vector<std::string>{"LINK.CEL", "RO.CEL"}));
+}
+
+TEST_F(HostFilesTest, ASaveKilledHalfWayLeavesOnlyTheOldFile) {
+    write("A.CEL", "old");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // A file size limit kills the save inside its write (SIGXFSZ), without a core file.
+        ::prctl(PR_SET_DUMPABLE, 0);
+        const rlimit limit{4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        write_file_replacing(dir + "/A.CEL", std::vector<std::uint8_t>(1 << 20, 0x5A));
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "status " << status;
+    EXPECT_EQ(read("A.CEL"), "old");
+
+    const int probe = ::open(dir.c_str(), O_TMPFILE | O_WRONLY, 0600);
+    if (probe >= 0) {
+        ::close(probe);
+        EXPECT_EQ(entries(), std::vector<std::string>{"A.CEL"})
+            << "the unnamed file went with the save";
+    }
+    // Where the file system has no unnamed files, the next save clears what was left.
+    EXPECT_EQ(write_file_replacing(dir + "/A.CEL", bytes("new")), "");
+    EXPECT_EQ(read("A.CEL"), "new");
+    EXPECT_EQ(entries(), std::vector<std::string>{"A.CEL"});
+}
+
+TEST_F(HostFilesTest, ASaveRemovesOnlyTemporariesThatTheirSaveLeftBehind) {
+    const pid_t ended = ::fork();
+    ASSERT_GE(ended, 0);
+    if (ended == 0) ::_exit(0);
+    ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
+    const std::string dead = std::to_string(ended);
+    const std::string alive = std::to_string(::getppid());
+    const std::vector<std::string> kept = {
+        ".B.KCF.pela-" + alive + ".Qw3rTy",  // a save still running in another process
+        ".C.CEL.XXXXXX",                     // not one of ours
+        ".D.CEL.pela-12x.abcdef",
+        ".E.CEL.pela-" + dead + ".abc",
+        "F.CEL.pela-" + dead + ".abcdef",
+    };
+    for (const std::string& name : kept) write(name, "x");
+    write(".A.CEL.pela-" + dead + ".abcdef", "left by a killed save");
+    write(".Z.KCF.pela-" + dead + ".a1B2c3", "left by a killed save");
+    ASSERT_EQ(::mkdir((dir + "/.G.CEL.pela-" + dead + ".abcdef").c_str(), 0700), 0);
+
+    EXPECT_EQ(write_file_replacing(dir + "/A.CEL", bytes("new")), "");
+    std::vector<std::string> expected = kept;
+    expected.push_back(".G.CEL.pela-" + dead + ".abcdef");  // a directory is no file of ours
+    expected.push_back("A.CEL");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(entries(), expected);
 }
 
 }  // namespace

@@ -155,7 +155,7 @@ TEST_F(ProgramTest, WorkDirectoryComesFromTmpUnchanged) {
     }
 }
 
-TEST_F(ProgramTest, StartupReadsTheConfigurationOfTheStartingDirectory) {
+TEST_F(ProgramTest, StartupReadsTheConfigurationOfItsHome) {
     std::filesystem::create_directory(directory_ / "home");
     std::FILE* file = std::fopen("home/PELA.CFG", "wb");
     std::fwrite("/own/\0own.cnf\0own\0", 1, 18, file);
@@ -164,10 +164,11 @@ TEST_F(ProgramTest, StartupReadsTheConfigurationOfTheStartingDirectory) {
     std::fwrite("/Dolls/\0kiss2.cnf\0vi\0", 1, 21, file);
     std::fclose(file);
 
+    // Started elsewhere, the program reads the file that CONFIG writes.
     ASSERT_EQ(startup(here_ + "home/pela"), 1);
-    EXPECT_STREQ(editor.file_dir, "/Dolls/");
-    EXPECT_STREQ(editor.cnf_name, "KISS2.CNF");
-    EXPECT_STREQ(editor.editor_name, "VI");
+    EXPECT_STREQ(editor.file_dir, "/own/");
+    EXPECT_STREQ(editor.cnf_name, "OWN.CNF");
+    EXPECT_STREQ(editor.editor_name, "OWN");
 }
 
 TEST_F(ProgramTest, FailuresReportTheirCode) {
