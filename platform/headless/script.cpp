@@ -2,10 +2,12 @@
 
 #include <cctype>
 #include <charconv>
-#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string_view>
 
+#include "platform/headless/script_commands.h"
 #include "platform/key_codes.h"
 
 namespace pela::headless {
@@ -17,10 +19,11 @@ namespace {
 constexpr std::u32string_view kHalfWidthKana =
     U"｡｢｣､･ｦｧｨｩｪｫｬｭｮｯｰｱｲｳｴｵｶｷｸｹｺｻｼｽｾｿﾀﾁﾂﾃﾄﾅﾆﾇﾈﾉﾊﾋﾌﾍﾎﾏﾐﾑﾒﾓﾔﾕﾖﾗﾘﾙﾚﾛﾜﾝﾞﾟ";
 constexpr std::u32string_view kFullWidthKana =
-    U"。「」、・ヲァィゥェォャュョッーアイウエオカキクケコサシスセソタチツテトナニヌネノハヒフヘホマミムメモヤユヨラリルレロワン゛゜";
+    U"。「」、・ヲァィゥェォャュョッーアイウエオカキクケコサシスセソタチツテトナニヌネノハヒフヘホ"
+    U"マミムメモヤユヨラリルレロワン゛゜";
 
 class Tokenizer {
-public:
+  public:
     explicit Tokenizer(std::string_view line) : line_(line) {}
 
     bool at_end() {
@@ -32,7 +35,8 @@ public:
         skip_space();
         if (at_end()) return std::nullopt;
         const std::size_t start = pos_;
-        while (pos_ < line_.size() && !std::isspace(static_cast<unsigned char>(line_[pos_]))) ++pos_;
+        while (pos_ < line_.size() && !std::isspace(static_cast<unsigned char>(line_[pos_])))
+            ++pos_;
         return std::string(line_.substr(start, pos_ - start));
     }
 
@@ -43,8 +47,9 @@ public:
         if (pos_ < line_.size() && line_[pos_] == '-') ++pos_;
         const std::size_t digits = pos_;
         while (pos_ < line_.size() && std::isdigit(static_cast<unsigned char>(line_[pos_]))) ++pos_;
-        if (pos_ == digits || (pos_ < line_.size() && !std::isspace(static_cast<unsigned char>(line_[pos_])) &&
-                               line_[pos_] != '#')) {
+        if (pos_ == digits ||
+            (pos_ < line_.size() && !std::isspace(static_cast<unsigned char>(line_[pos_])) &&
+             line_[pos_] != '#')) {
             pos_ = start;
             return std::nullopt;
         }
@@ -77,18 +82,30 @@ public:
             if (pos_ >= line_.size()) break;
             c = line_[pos_++];
             switch (c) {
-                case 'n': out.push_back('\n'); break;
-                case 'r': out.push_back('\r'); break;
-                case 't': out.push_back('\t'); break;
-                case '"': out.push_back('"'); break;
-                case '\\': out.push_back('\\'); break;
+                case 'n':
+                    out.push_back('\n');
+                    break;
+                case 'r':
+                    out.push_back('\r');
+                    break;
+                case 't':
+                    out.push_back('\t');
+                    break;
+                case '"':
+                    out.push_back('"');
+                    break;
+                case '\\':
+                    out.push_back('\\');
+                    break;
                 case 'x': {
-                    if (pos_ + 2 > line_.size() || !std::isxdigit(static_cast<unsigned char>(line_[pos_])) ||
+                    if (pos_ + 2 > line_.size() ||
+                        !std::isxdigit(static_cast<unsigned char>(line_[pos_])) ||
                         !std::isxdigit(static_cast<unsigned char>(line_[pos_ + 1]))) {
                         error = "\\x needs two hexadecimal digits";
                         return std::nullopt;
                     }
-                    out.push_back(static_cast<char>(std::stoi(std::string(line_.substr(pos_, 2)), nullptr, 16)));
+                    out.push_back(static_cast<char>(
+                        std::stoi(std::string(line_.substr(pos_, 2)), nullptr, 16)));
                     if (escaped) escaped->push_back(true);
                     pos_ += 2;
                     continue;
@@ -114,7 +131,7 @@ public:
         return word();
     }
 
-private:
+  private:
     void skip_space() {
         while (pos_ < line_.size() && std::isspace(static_cast<unsigned char>(line_[pos_]))) ++pos_;
     }
@@ -167,266 +184,298 @@ std::string typed_bytes(const std::string& text, const std::vector<bool>& escape
     return out;
 }
 
-bool known_numeric_field(const std::string& field) {
-    static const char* const kPlain[] = {"tool",     "draw_color", "palette_group", "idle",
-                                         "zoom_active", "info_col", "info_row",     "info_attr",
-                                         "mouse_x",  "mouse_y"};
-    for (const char* name : kPlain)
-        if (field == name) return true;
-    int i = 0, g = 0, c = 0;
-    char channel = 0;
-    int consumed = 0;
-    if (std::sscanf(field.c_str(), "protect[%d]%n", &i, &consumed) == 1 &&
-        consumed == static_cast<int>(field.size()))
-        return i >= 0 && i < 16;
-    consumed = 0;
-    if (std::sscanf(field.c_str(), "palettes[%d].%c[%d]%n", &g, &channel, &c, &consumed) == 3 &&
-        consumed == static_cast<int>(field.size()))
-        return g >= 0 && g < 10 && c >= 0 && c < 16 && (channel == 'r' || channel == 'g' || channel == 'b');
-    return false;
+// A row of expect-pixels: hex digits only, perhaps indented, perhaps with a
+// comment after them.
+std::optional<std::string> pixel_row(std::string_view line) {
+    Tokenizer tokens(line);
+    if (tokens.at_end()) return std::nullopt;
+    const std::string word = *tokens.word();
+    for (const char c : word)
+        if (!std::isxdigit(static_cast<unsigned char>(c))) return std::nullopt;
+    if (!tokens.at_end()) return std::nullopt;
+    return word;
 }
 
-bool known_string_field(const std::string& field) {
-    static const char* const kNames[] = {"cel_name", "kcf_name", "cnf_name",  "editor_name",
-                                         "file_dir", "work_dir", "start_dir", "exe_dir"};
-    for (const char* name : kNames)
-        if (field == name) return true;
-    return false;
+std::vector<std::string> split_lines(const std::string& source) {
+    std::vector<std::string> lines;
+    std::istringstream input(source);
+    std::string raw;
+    while (std::getline(input, raw)) {
+        if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+        lines.push_back(raw);
+    }
+    return lines;
+}
+
+std::optional<std::string> read_from_disk(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return std::nullopt;
+    std::stringstream text;
+    text << file.rdbuf();
+    if (file.bad()) return std::nullopt;
+    return text.str();
+}
+
+int required_numbers(const CommandSpec& spec) {
+    int count = 0;
+    for (const ArgSpec& arg : spec.arguments)
+        if (!arg.optional && (arg.kind == ArgKind::Number || arg.kind == ArgKind::Ms)) ++count;
+    return count;
+}
+
+// Includes deeper than this are refused: a cycle through links that the
+// path check cannot see ends here.
+constexpr int kMaxIncludeDepth = 16;
+
+class Parser {
+  public:
+    explicit Parser(const ParseOptions& options) : options_(options) {
+        if (options.script_name != "-")
+            open_files_.push_back(std::filesystem::path(options.script_name).lexically_normal());
+    }
+
+    // Parses one file into result_; false at the first error.
+    bool parse_file(const std::string& source, std::shared_ptr<const SourceFile> file, int depth);
+
+    ParseResult result;
+
+  private:
+    bool fail(const SourceFile& file, int line_number, const std::string& reason) {
+        result.error = reason;
+        result.error_file = file.name;
+        result.error_line = line_number;
+        return false;
+    }
+    bool include(Tokenizer& tokens, const std::shared_ptr<const SourceFile>& file, int line_number,
+                 int depth);
+    bool argument(const ArgSpec& arg, Tokenizer& tokens, ScriptLine& line,
+                  std::string& error) const;
+    bool pixel_rows(const std::vector<std::string>& lines, std::size_t& index, ScriptLine& line,
+                    std::string& error) const;
+
+    const ParseOptions& options_;
+    std::vector<std::string> open_files_;  // the chain of includes being parsed
+};
+
+bool Parser::parse_file(const std::string& source, std::shared_ptr<const SourceFile> file,
+                        int depth) {
+    const std::vector<std::string> lines = split_lines(source);
+    for (std::size_t index = 0; index < lines.size(); ++index) {
+        const int line_number = static_cast<int>(index) + 1;
+        Tokenizer tokens(lines[index]);
+        if (tokens.at_end()) continue;
+        const std::string name = *tokens.word();
+        if (name == "include") {
+            if (!include(tokens, file, line_number, depth)) return false;
+            continue;
+        }
+        const CommandSpec* spec = find_command(name);
+        if (!spec) return fail(*file, line_number, "unknown command '" + name + "'");
+        ScriptLine line;
+        line.command = spec;
+        line.source = file;
+        line.line_number = line_number;
+        std::string error;
+        for (const ArgSpec& arg : spec->arguments) {
+            if (arg.kind == ArgKind::PixelRows) continue;
+            if (!argument(arg, tokens, line, error)) return fail(*file, line_number, error);
+        }
+        if (!tokens.at_end()) return fail(*file, line_number, "unexpected text after the command");
+        if (!spec->arguments.empty() && spec->arguments.back().kind == ArgKind::PixelRows &&
+            !pixel_rows(lines, index, line, error))
+            return fail(*file, static_cast<int>(index) + 1, error);
+        if (spec->expand) {
+            spec->expand(line, result.lines);
+        } else {
+            result.lines.push_back(std::move(line));
+        }
+    }
+    return true;
+}
+
+bool Parser::include(Tokenizer& tokens, const std::shared_ptr<const SourceFile>& file,
+                     int line_number, int depth) {
+    std::string error;
+    const auto path = tokens.path(error);
+    if (!path) return fail(*file, line_number, error.empty() ? "'include' needs a path" : error);
+    if (!tokens.at_end()) return fail(*file, line_number, "unexpected text after the command");
+    // Relative to the folder of the including file; standard input's folder
+    // is the current one.
+    std::filesystem::path target(*path);
+    if (target.is_relative() && file->name != "-")
+        target = std::filesystem::path(file->name).parent_path() / target;
+    const std::string name = target.lexically_normal().string();
+    for (const std::string& open : open_files_)
+        if (open == name) return fail(*file, line_number, "'" + name + "' includes itself");
+    if (depth >= kMaxIncludeDepth)
+        return fail(*file, line_number,
+                    "includes nested deeper than " + std::to_string(kMaxIncludeDepth));
+    const auto source = options_.read_file ? options_.read_file(name) : read_from_disk(name);
+    if (!source) return fail(*file, line_number, "cannot read '" + name + "'");
+    auto included = std::make_shared<SourceFile>();
+    included->name = name;
+    included->included_from = file;
+    included->included_at = line_number;
+    open_files_.push_back(name);
+    const bool ok = parse_file(*source, included, depth + 1);
+    open_files_.pop_back();
+    return ok;
+}
+
+bool Parser::argument(const ArgSpec& arg, Tokenizer& tokens, ScriptLine& line,
+                      std::string& error) const {
+    const std::string name(line.name());
+    const bool at_end = tokens.at_end();
+    if (at_end && arg.optional) {
+        line.numbers.push_back(arg.fallback);
+        return true;
+    }
+    switch (arg.kind) {
+        case ArgKind::Number:
+        case ArgKind::Ms: {
+            if (at_end) {
+                error = "'" + name + "' needs " + std::to_string(required_numbers(*line.command)) +
+                        " number(s)";
+                return false;
+            }
+            bool out_of_range = false;
+            const auto value = tokens.number(out_of_range);
+            if (!value) {
+                error = out_of_range ? "number out of range" : "expected a number";
+                return false;
+            }
+            if (arg.kind == ArgKind::Ms && *value < 0) {
+                error = "a time in ms cannot be negative";
+                return false;
+            }
+            line.numbers.push_back(*value);
+            return true;
+        }
+        case ArgKind::Key: {
+            const auto key_name = tokens.word();
+            if (!key_name) {
+                error = "'" + name + "' needs a key name";
+                return false;
+            }
+            const auto code = key_code_by_name(*key_name);
+            if (!code) {
+                error = "unknown key '" + *key_name + "'";
+                return false;
+            }
+            line.numbers.push_back(*code);
+            return true;
+        }
+        case ArgKind::Choice: {
+            const auto word = tokens.word();
+            for (int i = 0; i < 2; ++i)
+                if (word && *word == arg.choices[i]) {
+                    line.numbers.push_back(i);
+                    return true;
+                }
+            error =
+                "expected " + std::string(arg.choices[0]) + " or " + std::string(arg.choices[1]);
+            return false;
+        }
+        case ArgKind::Text:
+        case ArgKind::Typed: {
+            std::vector<bool> escaped;
+            const auto text = tokens.quoted(error, arg.kind == ArgKind::Typed ? &escaped : nullptr);
+            if (!text) return false;
+            line.text = arg.kind == ArgKind::Typed ? typed_bytes(*text, escaped) : *text;
+            return true;
+        }
+        case ArgKind::Path: {
+            const auto path = tokens.path(error);
+            if (!path) {
+                if (error.empty()) error = "'" + name + "' needs a path";
+                return false;
+            }
+            line.text = *path;
+            return true;
+        }
+        case ArgKind::NumberField:
+        case ArgKind::TextField: {
+            const bool numeric = arg.kind == ArgKind::NumberField;
+            const auto field = tokens.word();
+            if (!field) {
+                error = "'" + name + "' needs a field name";
+                return false;
+            }
+            const auto found = find_state_field(options_.fields, *field);
+            if (!found || (numeric ? !found->field->number : !found->field->text)) {
+                error = std::string(numeric ? "unknown state field '" : "unknown string field '") +
+                        *field + "'";
+                return false;
+            }
+            line.field = *field;
+            line.state_field = *found;
+            return true;
+        }
+        case ArgKind::PixelRows:
+            break;
+    }
+    return true;
+}
+
+// Takes the rows that follow lines[index] and leaves index at the last one.
+bool Parser::pixel_rows(const std::vector<std::string>& lines, std::size_t& index, ScriptLine& line,
+                        std::string& error) const {
+    while (index + 1 < lines.size()) {
+        auto row = pixel_row(lines[index + 1]);
+        if (!row) break;
+        ++index;
+        if (!line.rows.empty() && row->size() != line.rows[0].size()) {
+            error = "a row of " + std::to_string(line.rows[0].size()) + " pixels, as the first";
+            return false;
+        }
+        line.rows.push_back(std::move(*row));
+    }
+    if (line.rows.empty()) {
+        error = "'" + std::string(line.name()) + "' needs rows of hex digits on the lines after it";
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
 
-bool runs_after_end(Command command) {
-    switch (command) {
-        case Command::ExpectPixel:
-        case Command::ExpectRect:
-        case Command::ExpectText:
-        case Command::ExpectState:
-        case Command::ExpectString:
-        case Command::ExpectPalette:
-        case Command::ExpectMouse:
-        case Command::ExpectFile:
-        case Command::ExpectNoFile:
-        case Command::ExpectDisplay:
-        case Command::SaveScreen:
-        case Command::SavePixels:
-        case Command::SaveText:
-        case Command::WaitText:
-            return true;
-        default:
-            return false;
-    }
+std::string_view ScriptLine::name() const {
+    return command ? command->name : std::string_view();
 }
 
-ParseResult parse_script(const std::string& source) {
-    ParseResult result;
-    std::istringstream input(source);
-    std::string raw;
-    int line_number = 0;
-    auto fail = [&](const std::string& reason) {
-        result.error = reason;
-        result.error_line = line_number;
-        return result;
-    };
-    while (std::getline(input, raw)) {
-        ++line_number;
-        if (!raw.empty() && raw.back() == '\r') raw.pop_back();
-        Tokenizer tokens(raw);
-        if (tokens.at_end()) continue;
-        const std::string name = *tokens.word();
-        ScriptLine line;
-        line.line_number = line_number;
-        std::string error;
-
-        auto numbers = [&](int required, int optional) -> bool {
-            for (int i = 0; i < required + optional; ++i) {
-                if (tokens.at_end()) {
-                    if (i < required) {
-                        error = "'" + name + "' needs " + std::to_string(required) + " number(s)";
-                        return false;
-                    }
-                    break;
-                }
-                bool out_of_range = false;
-                const auto value = tokens.number(out_of_range);
-                if (!value) {
-                    error = out_of_range ? "number out of range" : "expected a number";
-                    return false;
-                }
-                line.numbers.push_back(*value);
+std::optional<FieldRef> find_state_field(StateFields fields, std::string_view name) {
+    for (const StateField& field : fields) {
+        FieldRef found{&field, {}};
+        std::size_t at = 0;
+        int index = 0;
+        bool matches = true;
+        for (std::size_t p = 0; p < field.pattern.size() && matches; ++p) {
+            if (field.pattern[p] != '#') {
+                matches = at < name.size() && name[at++] == field.pattern[p];
+                continue;
             }
-            return true;
-        };
-        // A time in virtual milliseconds must not be negative.
-        auto duration_ok = [&](std::size_t index) -> bool {
-            if (index >= line.numbers.size() || line.numbers[index] >= 0) return true;
-            error = "a time in ms cannot be negative";
-            return false;
-        };
-        auto string_arg = [&](std::vector<bool>* escaped = nullptr) -> bool {
-            const auto text = tokens.quoted(error, escaped);
-            if (!text) return false;
-            line.text = *text;
-            return true;
-        };
-        auto key_arg = [&]() -> std::optional<int> {
-            const auto key_name = tokens.word();
-            if (!key_name) {
-                error = "'" + name + "' needs a key name";
-                return std::nullopt;
-            }
-            const auto code = key_code_by_name(*key_name);
-            if (!code) error = "unknown key '" + *key_name + "'";
-            return code;
-        };
-        auto button_arg = [&](bool optional) -> std::optional<int> {
-            if (optional && tokens.at_end()) return 0;
-            const auto button = tokens.word();
-            if (button && *button == "left") return 0;
-            if (button && *button == "right") return 1;
-            error = "expected left or right";
-            return std::nullopt;
-        };
-        auto push = [&](Command command, std::vector<long> values = {}) {
-            ScriptLine extra = line;
-            extra.command = command;
-            if (!values.empty()) extra.numbers = std::move(values);
-            result.lines.push_back(extra);
-        };
-
-        bool ok = true;
-        if (name == "wait") {
-            ok = numbers(1, 0) && duration_ok(0);
-            if (ok) push(Command::Wait);
-        } else if (name == "wait-text") {
-            ok = string_arg() && numbers(0, 1) && duration_ok(0);
-            if (ok) {
-                if (line.numbers.empty()) line.numbers.push_back(5000);
-                push(Command::WaitText);
-            }
-        } else if (name == "move") {
-            ok = numbers(2, 0);
-            if (ok) push(Command::Move);
-        } else if (name == "press" || name == "release") {
-            const auto button = button_arg(false);
-            ok = button.has_value();
-            if (ok) push(name == "press" ? Command::Press : Command::Release, {*button});
-        } else if (name == "click") {
-            ok = numbers(2, 0);
-            std::optional<int> button;
-            if (ok) {
-                button = button_arg(true);
-                ok = button.has_value();
-            }
-            if (ok) {
-                const long x = line.numbers[0], y = line.numbers[1];
-                push(Command::Move, {x, y});
-                push(Command::Press, {*button});
-                push(Command::Wait, {40});
-                push(Command::Release, {*button});
-                push(Command::Wait, {40});
-            }
-        } else if (name == "keydown" || name == "keyup") {
-            const auto code = key_arg();
-            ok = code.has_value();
-            if (ok) push(name == "keydown" ? Command::KeyDown : Command::KeyUp, {*code});
-        } else if (name == "tap") {
-            const auto code = key_arg();
-            ok = code.has_value() && numbers(0, 1) && duration_ok(0);
-            if (ok) {
-                const long hold = line.numbers.empty() ? 60 : line.numbers[0];
-                push(Command::KeyDown, {*code});
-                push(Command::Wait, {hold});
-                push(Command::KeyUp, {*code});
-                push(Command::Wait, {60});
-            }
-        } else if (name == "type") {
-            std::vector<bool> escaped;
-            ok = string_arg(&escaped);
-            if (ok) {
-                line.text = typed_bytes(line.text, escaped);
-                push(Command::Type);
-            }
-        } else if (name == "expect-pixel") {
-            ok = numbers(3, 0);
-            if (ok) push(Command::ExpectPixel);
-        } else if (name == "expect-rect") {
-            ok = numbers(5, 0);
-            if (ok) push(Command::ExpectRect);
-        } else if (name == "expect-text") {
-            ok = numbers(2, 0) && string_arg();
-            if (ok) push(Command::ExpectText);
-        } else if (name == "expect-state") {
-            const auto field = tokens.word();
-            ok = field.has_value() && known_numeric_field(*field);
-            if (!ok) error = "unknown state field '" + field.value_or("") + "'";
-            if (ok) {
-                line.field = *field;
-                ok = numbers(1, 0);
-            }
-            if (ok) push(Command::ExpectState);
-        } else if (name == "expect-string") {
-            const auto field = tokens.word();
-            ok = field.has_value() && known_string_field(*field);
-            if (!ok) error = "unknown string field '" + field.value_or("") + "'";
-            if (ok) {
-                line.field = *field;
-                ok = string_arg();
-            }
-            if (ok) push(Command::ExpectString);
-        } else if (name == "expect-palette") {
-            ok = numbers(4, 0);
-            if (ok) push(Command::ExpectPalette);
-        } else if (name == "expect-mouse") {
-            ok = numbers(2, 0);
-            if (ok) push(Command::ExpectMouse);
-        } else if (name == "expect-file") {
-            const auto path = tokens.path(error);
-            ok = path.has_value();
-            if (!ok) error = "expect-file needs a path";
-            if (ok) {
-                line.text = *path;
-                ok = numbers(0, 1);
-            }
-            if (ok) {
-                if (line.numbers.empty()) line.numbers.push_back(-1);
-                push(Command::ExpectFile);
-            }
-        } else if (name == "expect-display") {
-            // expect-display graphics|text on|off: whether that layer is shown.
-            const auto layer = tokens.word();
-            const auto state = tokens.word();
-            ok = layer && (*layer == "graphics" || *layer == "text") && state &&
-                 (*state == "on" || *state == "off");
-            if (!ok) error = "expected graphics or text, then on or off";
-            if (ok) push(Command::ExpectDisplay, {*layer == "text" ? 1 : 0, *state == "on" ? 1 : 0});
-        } else if (name == "expect-no-file" || name == "save-screen" || name == "save-text" ||
-                   name == "save-pixels") {
-            const auto path = tokens.path(error);
-            ok = path.has_value();
-            if (!ok) error = "'" + name + "' needs a path";
-            if (ok) line.text = *path;
-            if (ok && name == "save-pixels") {
-                ok = numbers(0, 1);
-                if (ok && line.numbers.empty()) line.numbers.push_back(0);
-                if (ok && line.numbers[0] != 0 && line.numbers[0] != 1) {
-                    ok = false;
-                    error = "the page is 0 or 1";
-                }
-            }
-            if (ok) {
-                push(name == "expect-no-file" ? Command::ExpectNoFile
-                     : name == "save-screen"  ? Command::SaveScreen
-                     : name == "save-text"    ? Command::SaveText
-                                              : Command::SavePixels);
-            }
-        } else {
-            return fail("unknown command '" + name + "'");
+            // A decimal index below its limit.
+            const std::size_t digits = at;
+            while (at < name.size() && std::isdigit(static_cast<unsigned char>(name[at]))) ++at;
+            const std::string_view number = name.substr(digits, at - digits);
+            int value = 0;
+            const auto [end, failure] =
+                std::from_chars(number.data(), number.data() + number.size(), value);
+            matches = index < 2 && !number.empty() && failure == std::errc() &&
+                      end == number.data() + number.size() && value < field.limits[index];
+            if (matches) found.indexes[index++] = value;
         }
-        if (!ok) return fail(error);
-        if (!tokens.at_end()) return fail("unexpected text after the command");
+        if (matches && at == name.size()) return found;
     }
-    return result;
+    return std::nullopt;
+}
+
+ParseResult parse_script(const std::string& source, const ParseOptions& options) {
+    Parser parser(options);
+    auto top = std::make_shared<SourceFile>();
+    top->name = options.script_name;
+    parser.parse_file(source, top, 0);
+    return std::move(parser.result);
 }
 
 }  // namespace pela::headless
