@@ -266,14 +266,15 @@ void compose_graphics_layer(const VirtualMachine& vm, std::uint32_t* out, Graphi
     compose_graphics_plain(planes, colors, out);
 }
 
-void compose_frame(const VirtualMachine& vm, std::uint32_t* out, bool blink_on) {
+void compose_frame(const VirtualMachine& vm, std::uint32_t* out, bool blink_on,
+                   bool draw_pointer) {
     if (vm.graphics_shown && vm.graphics_mode) {
         compose_graphics_layer(vm, out, GraphicsPath::Fastest);
     } else {
         std::fill_n(out, kFramePixels, 0u);
     }
     if (vm.text_shown) compose_text(vm, out, blink_on);
-    if (vm.mouse.visible()) compose_pointer(vm, out);
+    if (draw_pointer && vm.mouse.visible()) compose_pointer(vm, out);
 }
 
 bool save_frame_png(const char* path, const std::uint32_t* frame) {

@@ -14,7 +14,10 @@ inline constexpr int kFramePixels = kScreenWidth * kScreenHeight;
 
 // out: 640 x 400 pixels, rows from the top, each 0x00RRGGBB.
 // blink_on: whether blinking text is in its visible half-period.
-void compose_frame(const VirtualMachine& vm, std::uint32_t* out, bool blink_on = true);
+// draw_pointer: false leaves the pointer out even while the driver shows it
+// (the window, while the host's cursor is over its border).
+void compose_frame(const VirtualMachine& vm, std::uint32_t* out, bool blink_on = true,
+                   bool draw_pointer = true);
 
 // The graphics layer alone (the display page through the palette), by the
 // fastest method the processor offers or by the plain one that every

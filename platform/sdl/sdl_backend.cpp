@@ -1,51 +1,97 @@
 #include "platform/sdl/sdl_backend.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
-#include <cmath>
+#include <csignal>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "platform/compositor.h"
 #include "platform/sdl/sdl_key_table.h"
 #include "platform/sdl/typed_keys.h"
+#include "platform/sdl/window_layout.h"
 #include "platform/virtual_machine.h"
 
 namespace pela {
 
 namespace {
 
-constexpr std::uint64_t kBlinkHalfPeriodUs = 500000;
-constexpr std::uint64_t kTickUs = 10000;
-// Rests between polls that bring nothing: short while the user is at work,
-// longer once nothing has come for a while. New input ends any rest at once.
-constexpr int kActiveRestMs = 1;
-constexpr int kIdleRestMs = 10;
+// Resting once every so many reads of input while the user works keeps a
+// pass of a program loop (20 to 40 reads) near 1 ms while the CPU still
+// rests; long without input, every read rests.
 constexpr std::uint64_t kIdleAfterUs = 250000;
-// One pass of a program loop reads its input some 20 to 40 times. Resting on
-// every read that finds nothing new made a pass last 40 ms; resting once every
-// so many reads keeps a pass near 1 ms while the CPU still rests.
 constexpr int kPollsPerRest = 24;
 // Within a pass the host's queue is looked at no more often than this.
 constexpr std::uint64_t kPumpIntervalUs = 500;
+// How long host motion is ignored after a window key changed the picture's
+// place, and how long after each further change of it.
+constexpr std::uint64_t kPinUs = 500000;
+constexpr std::uint64_t kPinAfterChangeUs = 250000;
 constexpr int kBeepHz = 2000;
 constexpr int kBeepMs = 100;
 
-SDL_Rect letterbox(int width, int height, int content_width, int content_height) {
-    SDL_Rect rect{0, 0, content_width, content_height};
-    if (width <= 0 || height <= 0) return rect;
-    const int scale = std::min(width / content_width, height / content_height);
-    if (scale >= 1) {
-        rect.w = content_width * scale;
-        rect.h = content_height * scale;
-    } else {  // a window smaller than the picture: fit it, not whole pixels
-        const double fit = std::min(static_cast<double>(width) / content_width,
-                                    static_cast<double>(height) / content_height);
-        rect.w = std::max(1, static_cast<int>(content_width * fit));
-        rect.h = std::max(1, static_cast<int>(content_height * fit));
-    }
-    rect.x = (width - rect.w) / 2;
-    rect.y = (height - rect.h) / 2;
-    return rect;
+// The window's own keys, never seen by the program. An entry without a
+// modifier answers only to the bare key.
+enum class WindowAction { FullScreen, Aspect, IntegerOnly, LetMouseGo };
+enum class Modifier { None, Shift, Any };
+struct WindowKey {
+    SDL_Scancode scancode;
+    Modifier modifier;
+    WindowAction action;
+};
+constexpr WindowKey kWindowKeys[] = {
+    {SDL_SCANCODE_F11, Modifier::None, WindowAction::FullScreen},
+    {SDL_SCANCODE_F11, Modifier::Shift, WindowAction::IntegerOnly},
+    {SDL_SCANCODE_F12, Modifier::None, WindowAction::Aspect},
+    {SDL_SCANCODE_SCROLLLOCK, Modifier::Any, WindowAction::LetMouseGo},
+};
+
+bool is_window_key(SDL_Scancode scancode) {
+    return std::any_of(std::begin(kWindowKeys), std::end(kWindowKeys),
+                       [&](const WindowKey& key) { return key.scancode == scancode; });
+}
+
+const WindowKey* window_key_for(SDL_Scancode scancode, Uint16 mod) {
+    const Modifier held = (mod & KMOD_SHIFT) ? Modifier::Shift : Modifier::None;
+    for (const WindowKey& key : kWindowKeys)
+        if (key.scancode == scancode && (key.modifier == Modifier::Any || key.modifier == held))
+            return &key;
+    return nullptr;
+}
+
+SDL_Rect to_rect(const PictureLayout& layout) {
+    return {layout.x, layout.y, layout.width, layout.height};
+}
+
+// Without a display: one line on standard error that says which one was
+// looked for, before the program's own message.
+void report_no_display(const char* reason) {
+    const char* x11 = SDL_getenv("DISPLAY");
+    const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+    std::string where;
+    if (wayland && *wayland) where += std::string("WAYLAND_DISPLAY=") + wayland;
+    if (x11 && *x11) where += (where.empty() ? "DISPLAY=" : ", DISPLAY=") + std::string(x11);
+    if (where.empty())
+        std::fprintf(stderr, "no display: neither DISPLAY nor WAYLAND_DISPLAY is set\n");
+    else
+        std::fprintf(stderr, "no display: cannot open %s (%s)\n", where.c_str(),
+                     reason && *reason ? reason : "no window system answered");
+}
+
+std::uint64_t steady_now_us() {
+    static const auto start = std::chrono::steady_clock::now();
+    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                          std::chrono::steady_clock::now() - start)
+                                          .count());
+}
+
+volatile std::sig_atomic_t test_dump_asked = 0;
+void ask_for_test_dump(int) {
+    test_dump_asked = 1;
 }
 
 TypingKey typing_key_for(const SDL_Keysym& keysym) {
@@ -113,6 +159,7 @@ TypingKey typing_key_for(const SDL_Keysym& keysym) {
 
 SdlBackend::~SdlBackend() {
     if (audio_) SDL_CloseAudioDevice(audio_);
+    if (prescaled_) SDL_DestroyTexture(prescaled_);
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
@@ -122,8 +169,10 @@ SdlBackend::~SdlBackend() {
 bool SdlBackend::open() {
     // The program ignores CTRL+C; SDL must not turn SIGINT into a quit event.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        report_no_display(SDL_GetError());
+        return false;
+    }
     // SDL falls back to drivers that show nothing when there is no display;
     // they count only when asked for by name (SDL_VIDEODRIVER).
     const char* driver = SDL_GetCurrentVideoDriver();
@@ -131,29 +180,39 @@ bool SdlBackend::open() {
     if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
         !(asked && SDL_strcasecmp(asked, driver) == 0)) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        report_no_display(nullptr);
         return false;
     }
 
-    int scale = 2;
+    WindowSize desktop{1280, 800};
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0) desktop = {usable.w, usable.h};
     SDL_DisplayMode mode{};
-    if (SDL_GetDesktopDisplayMode(0, &mode) == 0) {
-        if (mode.w < kScreenWidth * 2 + 64 || mode.h < kScreenHeight * 2 + 96) scale = 1;
-        if (mode.refresh_rate > 0) frame_interval_us_ = 1000000 / mode.refresh_rate;
+    if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0)
+        frame_interval_us_ = 1000000 / mode.refresh_rate;
+    const WindowSize size = first_window_size(desktop, picture_shape(aspect_4_3_));
+    window_ = SDL_CreateWindow("PELA", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
+                               size.height, SDL_WINDOW_RESIZABLE);
+    if (!window_) {
+        report_no_display(SDL_GetError());
+        return false;
     }
-    window_ = SDL_CreateWindow("PELA", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               kScreenWidth * scale, kScreenHeight * scale, SDL_WINDOW_RESIZABLE);
-    if (!window_) return false;
-    SDL_SetWindowMinimumSize(window_, kScreenWidth / 2, kScreenHeight / 2);
+    const WindowSize minimum = picture_shape(aspect_4_3_);
+    SDL_SetWindowMinimumSize(window_, minimum.width, minimum.height);
     renderer_ = SDL_CreateRenderer(window_, -1, 0);
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) return false;
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
                                  kScreenWidth, kScreenHeight);
     if (!texture_) return false;
+    SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
 
     use_relative_mouse_ = driver && std::strcmp(driver, "wayland") == 0;
     SDL_ShowCursor(SDL_DISABLE);
     SDL_StartTextInput();
+
+    test_dump_path_ = SDL_getenv("PELA_WINDOW_TEST_DUMP");
+    if (test_dump_path_ && *test_dump_path_) std::signal(SIGUSR1, ask_for_test_dump);
 
     frame_.assign(kFramePixels, 0);
     shown_.assign(kFramePixels, 0xFF000000u);  // matches no frame: the first one is shown
@@ -163,26 +222,18 @@ bool SdlBackend::open() {
 }
 
 std::uint64_t SdlBackend::now_us() {
-    static const auto start = std::chrono::steady_clock::now();
-    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
-                                          std::chrono::steady_clock::now() - start)
-                                          .count());
+    return steady_now_us();
 }
 
 void SdlBackend::poll(PollKind kind) {
     if (!video_ready_) return;
+    if (test_dump_asked) write_test_dump();
     const bool waiting_for_tick = kind == PollKind::Ticks && machine.timer_hooked;
     // Long without input, every read rests (an event still wakes it at once);
     // while the user works, only every so many reads do.
     const bool resting_idle = now_us() - last_input_us_ > kIdleAfterUs && !machine.child_running;
     const int polls_per_rest = (resting_idle || waiting_for_tick) ? 1 : kPollsPerRest;
-    // The program reads x, y and the buttons one after the other: up to four
-    // reads in a row come from one reading of the host's mouse, so a fast
-    // stroke never pairs a new x with an old y. A loop that reads nothing but
-    // the mouse still sees every fifth read bring new input.
-    mouse_reads_in_row_ = kind == PollKind::Mouse ? mouse_reads_in_row_ + 1 : 0;
-    if (mouse_reads_in_row_ >= 2 && mouse_reads_in_row_ <= 4) return;
-    if (mouse_reads_in_row_ > 4) mouse_reads_in_row_ = 1;
+    if (!mouse_reads_.reads_host(kind == PollKind::Mouse)) return;
     ++polls_since_rest_;
     if (polls_since_rest_ < polls_per_rest && now_us() - last_pump_us_ < kPumpIntervalUs) return;
     const bool arrived = pump();
@@ -197,25 +248,18 @@ void SdlBackend::poll(PollKind kind) {
     if (polls_since_rest_ < polls_per_rest) return;
     polls_since_rest_ = 0;
 
-    // Nothing new: rest until the next host event, or briefly. A program
-    // counting ticks rests no longer than to its next tick.
-    // A child program's output is read between polls: keep the rests short.
-    int timeout_ms = resting_idle ? kIdleRestMs : kActiveRestMs;
-    if (kind == PollKind::Ticks && machine.timer_hooked && now >= machine.tick_base_us) {
-        const std::uint64_t left_us = kTickUs - (now - machine.tick_base_us) % kTickUs;
-        timeout_ms = static_cast<int>(std::clamp<std::uint64_t>((left_us + 999) / 1000, 1, 10));
-    } else if (cursor_or_blink_shown()) {
-        // The blink phase turns every half period: be awake for it.
-        const std::uint64_t left_us = kBlinkHalfPeriodUs - now % kBlinkHalfPeriodUs;
-        timeout_ms = std::min(timeout_ms, static_cast<int>((left_us + 999) / 1000));
-    }
-    if (present_pending_) {
-        const std::uint64_t due = last_present_us_ + frame_interval_us_;
-        const int until_due_ms = due > now ? static_cast<int>((due - now + 999) / 1000) : 0;
-        timeout_ms = std::min(timeout_ms, std::max(until_due_ms, 1));
-    }
+    // Nothing new: rest until the next host event, or briefly. A child
+    // program's output is read between polls: the rests stay short.
+    RestInputs rest;
+    rest.idle = resting_idle;
+    rest.counting_ticks = waiting_for_tick;
+    rest.now_us = now;
+    rest.tick_base_us = machine.tick_base_us;
+    rest.blink_shown = cursor_or_blink_shown();
+    rest.present_pending = present_pending_;
+    rest.present_due_us = last_present_us_ + frame_interval_us_;
     SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, timeout_ms)) {
+    if (SDL_WaitEventTimeout(&event, rest_timeout_ms(rest))) {
         pending_.push_back(event);
         if (pump()) last_input_us_ = now_us();
     }
@@ -234,6 +278,16 @@ bool SdlBackend::pump() {
         pending_.pop_front();
         applied = true;
     }
+    // The window may take its new shape some time after a window key: each
+    // new place of the picture puts the host cursor back over its pixel.
+    if (pointer_pinned()) {
+        const PictureLayout layout = window_layout();
+        if (layout != pinned_layout_) {
+            pinned_layout_ = layout;
+            pinned_until_us_ = std::max(pinned_until_us_, now_us() + kPinAfterChangeUs);
+            warp_host_cursor(true);
+        }
+    }
     return applied;
 }
 
@@ -245,6 +299,11 @@ bool SdlBackend::apply(const SDL_Event& event) {
             break;
         case SDL_WINDOWEVENT:
             apply_window_event(event.window);
+            break;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+            prescaled_stale_ = true;
+            present_if_due(true);
             break;
         case SDL_KEYDOWN:
             apply_key(event.key, true);
@@ -283,14 +342,23 @@ bool SdlBackend::apply(const SDL_Event& event) {
 
 void SdlBackend::apply_key(const SDL_KeyboardEvent& key, bool down) {
     const SDL_Scancode scancode = key.keysym.scancode;
-    // The window's own keys, never seen by the program.
-    if (scancode == SDL_SCANCODE_F11 || scancode == SDL_SCANCODE_F12) {
-        if (down && !key.repeat)
-            scancode == SDL_SCANCODE_F11 ? toggle_fullscreen() : toggle_aspect();
-        return;
-    }
-    if (scancode == SDL_SCANCODE_SCROLLLOCK) {
-        if (down && relative_active_) set_relative_mode(false);
+    if (is_window_key(scancode)) {
+        const WindowKey* window_key = window_key_for(scancode, key.keysym.mod);
+        if (!down || key.repeat || !window_key) return;
+        switch (window_key->action) {
+            case WindowAction::FullScreen:
+                toggle_fullscreen();
+                break;
+            case WindowAction::Aspect:
+                toggle_aspect();
+                break;
+            case WindowAction::IntegerOnly:
+                toggle_integer_only();
+                break;
+            case WindowAction::LetMouseGo:
+                if (relative_active_) set_relative_mode(false);
+                break;
+        }
         return;
     }
     if (const auto code = pc98_key_for(scancode)) {
@@ -310,26 +378,22 @@ void SdlBackend::apply_key(const SDL_KeyboardEvent& key, bool down) {
 }
 
 void SdlBackend::apply_motion(int window_x, int window_y) {
-    const SDL_Rect rect = picture_rect();
-    const int x = static_cast<int>(std::floor((window_x - rect.x) * double{kScreenWidth} / rect.w));
-    const int y =
-        static_cast<int>(std::floor((window_y - rect.y) * double{kScreenHeight} / rect.h));
-    const bool inside = x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight;
+    // Motion from before the window took its new shape points elsewhere.
+    if (pointer_pinned()) return;
+    const PicturePoint point = window_to_picture(window_layout(), window_x, window_y);
     // Over the picture the program's pointer stands for the host cursor; over
     // the border the host cursor shows, so that the window can be left.
-    if (inside == host_cursor_shown_) {
-        host_cursor_shown_ = !inside;
-        SDL_ShowCursor(host_cursor_shown_ ? SDL_ENABLE : SDL_DISABLE);
-    }
-    move_mouse_to(x, y);
+    show_host_cursor(!point.inside);
+    move_mouse_to(point.x, point.y);
     // The program confines the pointer: the host cursor stays with it.
-    if (inside && (machine.mouse.x != x || machine.mouse.y != y)) warp_host_cursor();
+    if (point.inside && (machine.mouse.x != point.x || machine.mouse.y != point.y))
+        warp_host_cursor();
 }
 
 void SdlBackend::apply_relative_motion(int dx, int dy) {
-    const SDL_Rect rect = picture_rect();
-    relative_x_ += dx * double{kScreenWidth} / rect.w;
-    relative_y_ += dy * double{kScreenHeight} / rect.h;
+    const PictureLayout layout = window_layout();
+    relative_x_ += dx * double{kScreenWidth} / layout.width;
+    relative_y_ += dy * double{kScreenHeight} / layout.height;
     const int step_x = static_cast<int>(relative_x_);
     const int step_y = static_cast<int>(relative_y_);
     relative_x_ -= step_x;
@@ -345,7 +409,12 @@ void SdlBackend::apply_button(const SDL_MouseButtonEvent& button, bool down) {
         if (down) set_relative_mode(true);
         return;
     }
-    if (!relative_active_) apply_motion(button.x, button.y);
+    if (!relative_active_) {
+        // A press on the border is the window's, never the program's; one
+        // that started on the picture is let go wherever it ends.
+        if (down && !window_to_picture(window_layout(), button.x, button.y).inside) return;
+        apply_motion(button.x, button.y);
+    }
     const bool left = button.button == SDL_BUTTON_LEFT;
     if (down) release_hold_.pressed(now_us());
     set_mouse_buttons(left ? down : machine.mouse.left, left ? machine.mouse.right : down);
@@ -364,6 +433,10 @@ void SdlBackend::apply_window_event(const SDL_WindowEvent& window) {
             has_focus_ = true;
             if (use_relative_mouse_) set_relative_mode(true);
             break;
+        case SDL_WINDOWEVENT_LEAVE:
+            // Outside the window, as over its border, the pointer is not drawn.
+            if (!use_relative_mouse_ && !pointer_pinned()) show_host_cursor(true);
+            break;
         case SDL_WINDOWEVENT_CLOSE:
             machine.close_requested = true;
             break;
@@ -377,6 +450,12 @@ void SdlBackend::apply_window_event(const SDL_WindowEvent& window) {
         default:
             break;
     }
+}
+
+void SdlBackend::show_host_cursor(bool shown) {
+    if (shown == host_cursor_shown_) return;
+    host_cursor_shown_ = shown;
+    SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
 }
 
 bool SdlBackend::cursor_or_blink_shown() const {
@@ -395,19 +474,23 @@ void SdlBackend::present_if_due(bool force) {
     if (!video_ready_) return;
     const std::uint64_t now = now_us();
     const bool blink = blink_on(now);
-    if (machine.change_count != composed_change_ || blink != composed_blink_) {
+    const bool pointer = !host_cursor_shown_;
+    if (machine.change_count != composed_change_ || blink != composed_blink_ ||
+        pointer != composed_pointer_) {
         if (!force && now - last_present_us_ < frame_interval_us_) {
             present_pending_ = true;
             return;
         }
-        compose_frame(machine, frame_.data(), blink);
+        compose_frame(machine, frame_.data(), blink, pointer);
         composed_change_ = machine.change_count;
         composed_blink_ = blink;
+        composed_pointer_ = pointer;
         present_pending_ = false;
         // Many changes leave the screen as it was (the info window rewritten
         // with the same text): only a different frame goes to the window.
         if (frame_ != shown_) {
             SDL_UpdateTexture(texture_, nullptr, frame_.data(), kScreenWidth * 4);
+            prescaled_stale_ = true;
             std::swap(frame_, shown_);
             force = true;
         }
@@ -417,37 +500,94 @@ void SdlBackend::present_if_due(bool force) {
     last_present_us_ = now;
 }
 
+bool SdlBackend::prepare_prescaled(const PictureLayout& layout) {
+    if (!SDL_RenderTargetSupported(renderer_)) return false;
+    if (!prescaled_ || prescaled_x_ != layout.prescale_x || prescaled_y_ != layout.prescale_y) {
+        if (prescaled_) SDL_DestroyTexture(prescaled_);
+        prescaled_ =
+            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET,
+                              kScreenWidth * layout.prescale_x, kScreenHeight * layout.prescale_y);
+        prescaled_x_ = layout.prescale_x;
+        prescaled_y_ = layout.prescale_y;
+        prescaled_stale_ = true;
+        if (!prescaled_) return false;
+        SDL_SetTextureScaleMode(prescaled_, SDL_ScaleModeLinear);
+    }
+    if (prescaled_stale_) {
+        SDL_SetRenderTarget(renderer_, prescaled_);
+        SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+        SDL_SetRenderTarget(renderer_, nullptr);
+        prescaled_stale_ = false;
+    }
+    return true;
+}
+
 void SdlBackend::draw_window() {
-    int width = 0, height = 0;
-    SDL_GetRendererOutputSize(renderer_, &width, &height);
-    const SDL_Rect rect = letterbox(width, height, kScreenWidth, content_height());
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    const PictureLayout layout = output_layout();
+    // The border shows where the picture ends: never the picture's colour 0.
+    const PaletteLevels& level = machine.palette[0];
+    const std::uint32_t colour0 = machine.graphics_shown && machine.graphics_mode
+                                      ? (level.r * 17u) << 16 | (level.g * 17u) << 8 | level.b * 17u
+                                      : 0u;
+    const std::uint32_t border = border_colour(colour0);
+    SDL_SetRenderDrawColor(renderer_, border >> 16 & 0xFF, border >> 8 & 0xFF, border & 0xFF, 255);
     SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, &rect);
+    const SDL_Rect rect = to_rect(layout);
+    SDL_Texture* source = layout.fractional && prepare_prescaled(layout) ? prescaled_ : texture_;
+    SDL_RenderCopy(renderer_, source, nullptr, &rect);
     SDL_RenderPresent(renderer_);
 }
 
-SDL_Rect SdlBackend::picture_rect() const {
+PictureLayout SdlBackend::window_layout() const {
     int width = 0, height = 0;
     SDL_GetWindowSize(window_, &width, &height);
-    return letterbox(width, height, kScreenWidth, content_height());
+    return choose_layout({width, height}, picture_shape(aspect_4_3_), integer_only_);
+}
+
+PictureLayout SdlBackend::output_layout() const {
+    int width = 0, height = 0;
+    SDL_GetRendererOutputSize(renderer_, &width, &height);
+    return choose_layout({width, height}, picture_shape(aspect_4_3_), integer_only_);
 }
 
 void SdlBackend::toggle_fullscreen() {
     fullscreen_ = !fullscreen_;
     SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-    present_if_due(true);
+    keep_pointer_pixel();
 }
 
 void SdlBackend::toggle_aspect() {
-    const SDL_Rect before = picture_rect();
+    const PictureLayout before = window_layout();
     aspect_4_3_ = !aspect_4_3_;
+    const WindowSize shape = picture_shape(aspect_4_3_);
+    SDL_SetWindowMinimumSize(window_, shape.width, shape.height);
     // A plain window takes the new shape at the same scale.
     if (!fullscreen_ && !(SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED)) {
-        const int scale = std::max(1, before.w / kScreenWidth);
-        SDL_SetWindowSize(window_, kScreenWidth * scale, content_height() * scale);
+        const int scale = std::max(1, before.width / kScreenWidth);
+        SDL_SetWindowSize(window_, shape.width * scale, shape.height * scale);
     }
+    keep_pointer_pixel();
+}
+
+void SdlBackend::toggle_integer_only() {
+    integer_only_ = !integer_only_;
+    keep_pointer_pixel();
+}
+
+void SdlBackend::keep_pointer_pixel() {
     present_if_due(true);
+    // Over the border the host cursor is the user's: it stays where it is.
+    if (use_relative_mouse_ || host_cursor_shown_) return;
+    pinned_until_us_ = now_us() + kPinUs;
+    pinned_layout_ = window_layout();
+    SDL_PumpEvents();
+    SDL_FlushEvent(SDL_MOUSEMOTION);
+    std::erase_if(pending_, [](const SDL_Event& e) { return e.type == SDL_MOUSEMOTION; });
+    warp_host_cursor(true);
+}
+
+bool SdlBackend::pointer_pinned() const {
+    return steady_now_us() < pinned_until_us_;
 }
 
 void SdlBackend::set_relative_mode(bool on) {
@@ -466,12 +606,40 @@ void SdlBackend::pointer_moved_by_program() {
     warp_host_cursor();
 }
 
-void SdlBackend::warp_host_cursor() {
-    if (use_relative_mouse_ || SDL_GetMouseFocus() != window_) return;
-    const SDL_Rect rect = picture_rect();
-    const int x = rect.x + static_cast<int>((machine.mouse.x + 0.5) * rect.w / kScreenWidth);
-    const int y = rect.y + static_cast<int>((machine.mouse.y + 0.5) * rect.h / kScreenHeight);
-    SDL_WarpMouseInWindow(window_, x, y);
+void SdlBackend::warp_host_cursor(bool even_without_focus) {
+    if (use_relative_mouse_) return;
+    if (!even_without_focus && SDL_GetMouseFocus() != window_) return;
+    const WindowPoint point = picture_to_window(window_layout(), machine.mouse.x, machine.mouse.y);
+    SDL_WarpMouseInWindow(window_, point.x, point.y);
+}
+
+void SdlBackend::write_test_dump() {
+    test_dump_asked = 0;
+    if (!test_dump_path_ || !*test_dump_path_) return;
+    const std::string partial = std::string(test_dump_path_) + ".part";
+    std::FILE* file = std::fopen(partial.c_str(), "w");
+    if (!file) return;
+    int width = 0, height = 0;
+    SDL_GetWindowSize(window_, &width, &height);
+    const PictureLayout layout = window_layout();
+    std::fprintf(file, "window %d %d\n", width, height);
+    std::fprintf(file, "picture %d %d %d %d %s\n", layout.x, layout.y, layout.width, layout.height,
+                 layout.fractional ? "fractional" : "whole");
+    std::fprintf(file, "pointer %d %d %s\n", machine.mouse.x, machine.mouse.y,
+                 composed_pointer_ && machine.mouse.visible() ? "drawn" : "hidden");
+    std::fprintf(file, "host-cursor %s\n", SDL_ShowCursor(SDL_QUERY) ? "shown" : "hidden");
+    // Every pixel of the shown page that is not colour 0, as x y colour.
+    const auto& planes = machine.pages[machine.display_page].planes;
+    for (int y = 0; y < kScreenHeight; ++y)
+        for (int x = 0; x < kScreenWidth; ++x) {
+            const int byte = y * (kScreenWidth / 8) + x / 8;
+            const int bit = 7 - x % 8;
+            int colour = 0;
+            for (int p = 0; p < kPlaneCount; ++p) colour |= ((planes[p][byte] >> bit) & 1) << p;
+            if (colour != 0) std::fprintf(file, "pixel %d %d %d\n", x, y, colour);
+        }
+    const bool written = std::fclose(file) == 0;
+    if (written) std::rename(partial.c_str(), test_dump_path_);
 }
 
 void SdlBackend::beep() {

@@ -1,16 +1,17 @@
 // The window backend: the virtual machine shown in an SDL2 window and fed
 // from the host's mouse and keyboard.
 //
-// Screen: 640 x 400 scaled by a whole factor (2 at start), letterboxed in a
-// resizable window; F11 switches full screen, F12 the 4:3 shape of the
-// original monitor. The frame is composed only when the machine changed (or
-// the blink phase turned) and presented at most once a display refresh.
+// Screen: 640 x 400 at the largest whole scale that fits the resizable
+// window, letterboxed on a border that is not the picture's colour 0; where
+// whole scales leave much of the window unused, a sharp fractional scale
+// (see window_layout.h). The window's own keys (full screen, the 4:3 shape,
+// whole scales only) are in one table in sdl_backend.cpp. The frame is
+// composed only when the machine changed (or the blink phase turned) and
+// presented at most once a display refresh.
 //
 // Polling: every read of the program's input pumps the host events; when a
 // poll brings nothing new, the backend rests in SDL_WaitEventTimeout, which
-// wakes at once for new input: 1 ms while the user works, 10 ms after a
-// quarter second without input, never past the next 10 ms tick a program
-// counts towards, the next blink phase or a frame that is due.
+// wakes at once for new input (rest_timeout_ms says how long).
 #pragma once
 
 #include <SDL2/SDL.h>
@@ -22,6 +23,7 @@
 
 #include "platform/backend.h"
 #include "platform/sdl/typed_keys.h"
+#include "platform/sdl/window_layout.h"
 
 namespace pela {
 
@@ -60,15 +62,28 @@ class SdlBackend : public Backend {
     // due; `force` redraws the window (exposed, resized) in any case.
     void present_if_due(bool force = false);
     void draw_window();
+    // Brings the whole-pixel upscale for a fractional fit up to date; false
+    // when the renderer cannot draw into a texture.
+    bool prepare_prescaled(const PictureLayout& layout);
 
-    // The picture's place in the window (letterbox), in window coordinates.
-    SDL_Rect picture_rect() const;
-    int content_height() const { return aspect_4_3_ ? 480 : 400; }
+    // The picture's place in the window, in window points, and in the
+    // renderer's pixels (which differ on a high-density display).
+    PictureLayout window_layout() const;
+    PictureLayout output_layout() const;
     void toggle_fullscreen();
     void toggle_aspect();
+    void toggle_integer_only();
+    // After the picture's place changed, the host cursor goes back over the
+    // picture pixel it was over.
+    void keep_pointer_pixel();
+    bool pointer_pinned() const;
 
     void set_relative_mode(bool on);
-    void warp_host_cursor();
+    void warp_host_cursor(bool even_without_focus = false);
+    void show_host_cursor(bool shown);
+
+    // Tests only: writes the program's pointer and drawn pixels when asked.
+    void write_test_dump();
 
     void play_beep();
 
@@ -88,11 +103,22 @@ class SdlBackend : public Backend {
 
     bool aspect_4_3_ = false;
     bool fullscreen_ = false;
+    bool integer_only_ = false;  // whole scales only, never a fractional fit
+    // The picture upscaled by whole pixels, for a fractional fit.
+    SDL_Texture* prescaled_ = nullptr;
+    int prescaled_x_ = 0, prescaled_y_ = 0;  // its scale across and down
+    bool prescaled_stale_ = true;            // the picture changed since it was drawn
+    bool composed_pointer_ = true;           // whether the last frame has the pointer
+
+    // While the window changes shape after one of its keys, host motion is
+    // ignored and the host cursor is kept over the pointer's picture pixel.
+    std::uint64_t pinned_until_us_ = 0;
+    PictureLayout pinned_layout_;
 
     std::uint64_t last_input_us_ = 0;  // when a poll last brought host input
     std::uint64_t last_pump_us_ = 0;   // when the host's event queue was last read
     int polls_since_rest_ = 0;         // reads of input since the last rest or input
-    int mouse_reads_in_row_ = 0;       // mouse reads since the last other read
+    MouseReadCoalescing mouse_reads_;
 
     // Events not applied yet, oldest first.
     std::deque<SDL_Event> pending_;
@@ -103,6 +129,8 @@ class SdlBackend : public Backend {
     bool use_relative_mouse_ = false;
     bool relative_active_ = false;
     double relative_x_ = 0, relative_y_ = 0;  // fractions of a pixel carried over
+    // Over the border (or outside the window) the host cursor shows and the
+    // program's pointer is not drawn; over the picture only the pointer shows.
     bool host_cursor_shown_ = false;
     bool has_focus_ = false;
 
@@ -110,6 +138,8 @@ class SdlBackend : public Backend {
     SDL_AudioDeviceID audio_ = 0;
     bool audio_failed_ = false;
     int audio_rate_ = 0;
+
+    const char* test_dump_path_ = nullptr;  // PELA_WINDOW_TEST_DUMP, tests only
 };
 
 }  // namespace pela

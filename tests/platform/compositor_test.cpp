@@ -268,6 +268,12 @@ TEST_F(ComposeTest, PointerIsDrawnOnlyWhileTheDriverShowsIt) {
     compose();
     EXPECT_EQ(at(40, 100), 0x0000FFu);
 
+    // The window leaves it out while the host's cursor is over its border.
+    mouse_cursor(1);
+    compose_frame(machine, frame.data(), true, false);
+    EXPECT_EQ(at(40, 100), 0x0000FFu);
+    EXPECT_EQ(at(41, 104), 0x0000FFu);
+
     // At the bottom-right corner the arrow is clipped, not written outside.
     mouse_cursor(1);
     move_mouse_to(639, 399);

@@ -1,0 +1,145 @@
+#include "platform/sdl/window_layout.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+
+namespace pela {
+
+namespace {
+
+constexpr int kPictureWidth = 640;
+constexpr int kPictureHeight = 400;
+// Room kept for the window manager's title bar when sizing the first window.
+constexpr int kTitleBarAllowance = 32;
+
+constexpr std::uint64_t kTickUs = 10000;
+// Rests between polls that bring nothing: short while the user is at work,
+// longer once nothing has come for a while.
+constexpr int kActiveRestMs = 1;
+constexpr int kIdleRestMs = 10;
+
+int floor_div(std::int64_t a, std::int64_t b) {
+    const std::int64_t q = a / b;
+    return static_cast<int>((a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q);
+}
+
+int ceil_div(std::int64_t a, std::int64_t b) {
+    return -floor_div(-a, b);
+}
+
+PictureLayout centred(WindowSize window, int width, int height) {
+    PictureLayout layout;
+    layout.width = std::max(1, width);
+    layout.height = std::max(1, height);
+    layout.x = (window.width - layout.width) / 2;
+    layout.y = (window.height - layout.height) / 2;
+    return layout;
+}
+
+// The largest fit of `shape` into `window` that keeps its proportions.
+PictureLayout fractional_fit(WindowSize window, WindowSize shape) {
+    PictureLayout layout;
+    // Whichever side limits the fit takes the whole window side.
+    if (std::int64_t{window.width} * shape.height <= std::int64_t{window.height} * shape.width)
+        layout = centred(window, window.width,
+                         static_cast<int>(std::int64_t{window.width} * shape.height / shape.width));
+    else
+        layout = centred(window,
+                         static_cast<int>(std::int64_t{window.height} * shape.width / shape.height),
+                         window.height);
+    layout.fractional = true;
+    layout.prescale_x = std::max(1, ceil_div(layout.width, kPictureWidth));
+    layout.prescale_y = std::max(1, ceil_div(layout.height, kPictureHeight));
+    return layout;
+}
+
+}  // namespace
+
+WindowSize picture_shape(bool aspect_4_3) {
+    return {kPictureWidth, aspect_4_3 ? 480 : kPictureHeight};
+}
+
+PictureLayout choose_layout(WindowSize window, WindowSize shape, bool integer_only) {
+    if (window.width <= 0 || window.height <= 0) return centred(window, shape.width, shape.height);
+    const int scale = std::min(window.width / shape.width, window.height / shape.height);
+    if (scale < 1) return fractional_fit(window, shape);
+    const PictureLayout whole = centred(window, shape.width * scale, shape.height * scale);
+    if (integer_only) return whole;
+    const std::int64_t used = std::int64_t{whole.width} * whole.height;
+    const std::int64_t area = std::int64_t{window.width} * window.height;
+    if (used * 4 >= area * 3) return whole;
+    const PictureLayout fit = fractional_fit(window, shape);
+    return fit.width > whole.width ? fit : whole;
+}
+
+WindowSize first_window_size(WindowSize usable_desktop, WindowSize shape) {
+    const int scale =
+        std::max(1, std::min(usable_desktop.width / shape.width,
+                             (usable_desktop.height - kTitleBarAllowance) / shape.height));
+    return {shape.width * scale, shape.height * scale};
+}
+
+PicturePoint window_to_picture(const PictureLayout& layout, int window_x, int window_y) {
+    PicturePoint point;
+    point.x = floor_div(std::int64_t{window_x - layout.x} * kPictureWidth, layout.width);
+    point.y = floor_div(std::int64_t{window_y - layout.y} * kPictureHeight, layout.height);
+    point.inside =
+        point.x >= 0 && point.x < kPictureWidth && point.y >= 0 && point.y < kPictureHeight;
+    return point;
+}
+
+WindowPoint picture_to_window(const PictureLayout& layout, int x, int y) {
+    // Pixel x covers the window columns c with floor(c * 640 / width) == x.
+    const auto middle = [](int pixel, int size, int pixels) {
+        const int first = ceil_div(std::int64_t{pixel} * size, pixels);
+        const int last = ceil_div(std::int64_t{pixel + 1} * size, pixels) - 1;
+        return (first + std::max(first, last)) / 2;
+    };
+    return {layout.x + middle(x, layout.width, kPictureWidth),
+            layout.y + middle(y, layout.height, kPictureHeight)};
+}
+
+std::uint32_t border_colour(std::uint32_t colour0) {
+    constexpr std::uint32_t kDarkGrey = 0x303030;
+    constexpr std::uint32_t kMidGrey = 0x686868;
+    constexpr int kClose = 0x30;
+    int brightest = 0, distance = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const int channel = static_cast<int>((colour0 >> shift) & 0xFF);
+        brightest = std::max(brightest, channel);
+        distance = std::max(distance, std::abs(channel - 0x30));
+    }
+    if (distance >= kClose) return kDarkGrey;
+    // Near the dark grey: black beside a grey, a lighter grey beside near-black.
+    return brightest >= 0x30 ? 0x000000 : kMidGrey;
+}
+
+int rest_timeout_ms(const RestInputs& in) {
+    int timeout_ms = in.idle ? kIdleRestMs : kActiveRestMs;
+    if (in.counting_ticks && in.now_us >= in.tick_base_us) {
+        // A program counting ticks rests no longer than to its next tick.
+        const std::uint64_t left_us = kTickUs - (in.now_us - in.tick_base_us) % kTickUs;
+        timeout_ms = static_cast<int>(std::clamp<std::uint64_t>((left_us + 999) / 1000, 1, 10));
+    } else if (in.blink_shown) {
+        // Be awake when the blink phase turns.
+        const std::uint64_t left_us = kBlinkHalfPeriodUs - in.now_us % kBlinkHalfPeriodUs;
+        timeout_ms = std::min(timeout_ms, static_cast<int>((left_us + 999) / 1000));
+    }
+    if (in.present_pending) {
+        const int until_due_ms =
+            in.present_due_us > in.now_us
+                ? static_cast<int>((in.present_due_us - in.now_us + 999) / 1000)
+                : 0;
+        timeout_ms = std::min(timeout_ms, std::max(until_due_ms, 1));
+    }
+    return timeout_ms;
+}
+
+bool MouseReadCoalescing::reads_host(bool mouse_read) {
+    mouse_reads_in_row_ = mouse_read ? mouse_reads_in_row_ + 1 : 0;
+    if (mouse_reads_in_row_ > 4) mouse_reads_in_row_ = 1;
+    return mouse_reads_in_row_ <= 1;
+}
+
+}  // namespace pela

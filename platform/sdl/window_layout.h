@@ -1,0 +1,91 @@
+// The window's decisions that need no host: where the 640 x 400 picture
+// stands in the window and at what scale, how window points map to picture
+// pixels and back, the border's colour, how long a poll rests, and which
+// mouse reads look at the host. No SDL here, so that tests can check them.
+//
+// Coordinates: window points from the window's top-left corner; picture
+// pixels 0..639 across, 0..399 down.
+#pragma once
+
+#include <cstdint>
+
+namespace pela {
+
+// Blinking text and the text cursor turn every half period.
+inline constexpr std::uint64_t kBlinkHalfPeriodUs = 500000;
+
+struct WindowSize {
+    int width = 0;
+    int height = 0;
+};
+
+// The picture's place in the window. Whole-pixel scales are drawn directly;
+// a fractional one is drawn as the picture upscaled by whole pixels
+// (prescale) and then fitted linearly, which stays sharp.
+struct PictureLayout {
+    int x = 0, y = 0;                    // top-left corner in the window
+    int width = 640, height = 400;       // size in the window
+    bool fractional = false;             // not a whole multiple of the picture
+    int prescale_x = 1, prescale_y = 1;  // whole-pixel upscale before the fit (fractional only)
+
+    bool operator==(const PictureLayout&) const = default;
+};
+
+// The shape the picture is shown in: 640 x 400, or 640 x 480 with the 4:3
+// shape of the original monitor. Also the window's smallest size.
+WindowSize picture_shape(bool aspect_4_3);
+
+// The largest whole scale of `shape` that fits `window`, centred. Where that
+// leaves more than a quarter of the window unused and a larger fit exists,
+// the largest fractional fit instead, unless `integer_only`. A window smaller
+// than the picture always gets the fractional fit.
+PictureLayout choose_layout(WindowSize window, WindowSize shape, bool integer_only);
+
+// The first window: the picture at the largest whole scale that fits the
+// usable desktop with room for the window's title bar; 1 at least.
+WindowSize first_window_size(WindowSize usable_desktop, WindowSize shape);
+
+struct PicturePoint {
+    int x = 0, y = 0;     // picture pixel, outside 0..639 / 0..399 over the border
+    bool inside = false;  // over the picture
+};
+PicturePoint window_to_picture(const PictureLayout& layout, int window_x, int window_y);
+
+// The window point in the middle of picture pixel (x, y); it maps back to
+// that pixel whenever the picture is shown at least at its own size.
+struct WindowPoint {
+    int x = 0, y = 0;
+};
+WindowPoint picture_to_window(const PictureLayout& layout, int x, int y);
+
+// The border's colour, 0x00RRGGBB: a dark grey, or one clearly unlike
+// `colour0` (the picture's background) when that is close to it.
+std::uint32_t border_colour(std::uint32_t colour0);
+
+// How long a poll that brought nothing rests in the host's event wait
+// (which new input ends at once).
+struct RestInputs {
+    bool idle = false;            // nothing has come for a while
+    bool counting_ticks = false;  // the program waits on the hooked tick counter
+    std::uint64_t now_us = 0;
+    std::uint64_t tick_base_us = 0;  // when the tick counter started counting
+    bool blink_shown = false;        // the text cursor or blinking text is on the screen
+    bool present_pending = false;    // a composed frame waits for the next refresh
+    std::uint64_t present_due_us = 0;
+};
+int rest_timeout_ms(const RestInputs& inputs);
+
+// The program reads the pointer's x, y and buttons one after the other: up
+// to four reads in a row come from one reading of the host's mouse, so a fast
+// stroke never pairs a new x with an old y. A loop that reads nothing but the
+// mouse still sees every fifth read look at the host.
+class MouseReadCoalescing {
+  public:
+    // Whether this read must look at the host; false: it reuses the last reading.
+    bool reads_host(bool mouse_read);
+
+  private:
+    int mouse_reads_in_row_ = 0;
+};
+
+}  // namespace pela

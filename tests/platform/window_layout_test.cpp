@@ -1,0 +1,229 @@
+#include "platform/sdl/window_layout.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+
+namespace pela {
+namespace {
+
+std::string describe(const PictureLayout& l) {
+    std::ostringstream out;
+    out << l.x << "," << l.y << " " << l.width << "x" << l.height
+        << (l.fractional ? " fractional prescale " + std::to_string(l.prescale_x) + "x" +
+                               std::to_string(l.prescale_y)
+                         : " whole");
+    return out.str();
+}
+
+PictureLayout whole(int x, int y, int width, int height) {
+    return {x, y, width, height};
+}
+
+PictureLayout fractional(int x, int y, int width, int height, int prescale_x, int prescale_y) {
+    return {x, y, width, height, true, prescale_x, prescale_y};
+}
+
+TEST(WindowLayoutTest, ChoosesWholeScalesAndSharpFractionalFits) {
+    struct Case {
+        WindowSize window;
+        bool aspect_4_3, integer_only;
+        PictureLayout expected;
+    };
+    const Case cases[] = {
+        {{640, 400}, false, false, whole(0, 0, 640, 400)},
+        {{1280, 800}, false, false, whole(0, 0, 1280, 800)},
+        {{1500, 800}, false, false, whole(110, 0, 1280, 800)},  // letterboxed, 85 % used
+        {{1300, 1000}, false, false, whole(10, 100, 1280, 800)},
+        // A 1366 x 768 screen: one whole scale leaves three quarters unused.
+        {{1366, 768}, false, false, fractional(69, 0, 1228, 768, 2, 2)},
+        {{1366, 768}, false, true, whole(363, 184, 640, 400)},
+        {{1920, 1080}, false, false, fractional(96, 0, 1728, 1080, 3, 3)},
+        {{1600, 1000}, false, false, fractional(0, 0, 1600, 1000, 3, 3)},
+        {{1600, 1000}, false, true, whole(160, 100, 1280, 800)},
+        // Much unused, but no larger fit exists: the whole scale stays.
+        {{2000, 400}, false, false, whole(680, 0, 640, 400)},
+        {{640, 1200}, false, false, whole(0, 400, 640, 400)},
+        // The 4:3 shape: 400 rows shown as 480 per scale step.
+        {{1280, 960}, true, false, whole(0, 0, 1280, 960)},
+        {{1600, 1000}, true, false, whole(160, 20, 1280, 960)},  // 77 % used
+        {{1366, 768}, true, false, fractional(171, 0, 1024, 768, 2, 2)},
+        // Smaller than the picture (full screen on a tiny display): always fitted.
+        {{320, 200}, false, true, fractional(0, 0, 320, 200, 1, 1)},
+        {{500, 500}, false, false, fractional(0, 94, 500, 312, 1, 1)},
+    };
+    for (const Case& c : cases) {
+        const PictureLayout got =
+            choose_layout(c.window, picture_shape(c.aspect_4_3), c.integer_only);
+        EXPECT_EQ(describe(got), describe(c.expected))
+            << "window " << c.window.width << "x" << c.window.height << (c.aspect_4_3 ? " 4:3" : "")
+            << (c.integer_only ? " integer only" : "");
+    }
+}
+
+TEST(WindowLayoutTest, AWindowWithNoSizeYetGivesAUsableLayout) {
+    const PictureLayout layout = choose_layout({0, 0}, picture_shape(false), false);
+    EXPECT_GT(layout.width, 0);
+    EXPECT_GT(layout.height, 0);
+}
+
+TEST(WindowLayoutTest, WindowPointsMapToPicturePixelsOrTheBorder) {
+    struct Case {
+        PictureLayout layout;
+        int window_x, window_y;
+        PicturePoint expected;
+    };
+    const PictureLayout letterboxed = whole(110, 0, 1280, 800);
+    const PictureLayout fitted = fractional(69, 0, 1228, 768, 2, 2);
+    const PictureLayout tall = whole(0, 0, 1280, 960);
+    const Case cases[] = {
+        {letterboxed, 110, 0, {0, 0, true}},
+        {letterboxed, 111, 1, {0, 0, true}},
+        {letterboxed, 112, 2, {1, 1, true}},
+        {letterboxed, 1389, 799, {639, 399, true}},
+        {letterboxed, 109, 400, {-1, 200, false}},  // just left of the picture
+        {letterboxed, 1390, 400, {640, 200, false}},
+        {letterboxed, 0, 400, {-55, 200, false}},  // far into the border
+        {fitted, 69 + 192, 384, {100, 200, true}},
+        {fitted, 68, 384, {-1, 200, false}},
+        {fitted, 69 + 1227, 767, {639, 399, true}},
+        {tall, 0, 959, {0, 399, true}},
+        {tall, 0, 480, {0, 200, true}},
+        {tall, 0, 479, {0, 199, true}},
+    };
+    for (const Case& c : cases) {
+        const PicturePoint got = window_to_picture(c.layout, c.window_x, c.window_y);
+        EXPECT_EQ(got.x, c.expected.x)
+            << describe(c.layout) << " at " << c.window_x << "," << c.window_y;
+        EXPECT_EQ(got.y, c.expected.y)
+            << describe(c.layout) << " at " << c.window_x << "," << c.window_y;
+        EXPECT_EQ(got.inside, c.expected.inside)
+            << describe(c.layout) << " at " << c.window_x << "," << c.window_y;
+    }
+}
+
+// Warping the host cursor to a pixel must land on that pixel at every scale
+// the window can show, or F11 and F12 would move the pointer.
+TEST(WindowLayoutTest, EveryPixelsMiddleMapsBackToIt) {
+    const WindowSize windows[] = {{640, 400},   {1280, 800}, {1366, 768}, {1600, 1000},
+                                  {1920, 1080}, {1281, 801}, {3840, 2160}};
+    for (const WindowSize window : windows)
+        for (const bool aspect_4_3 : {false, true}) {
+            const PictureLayout layout = choose_layout(window, picture_shape(aspect_4_3), false);
+            if (layout.width < 640 || layout.height < 400) continue;  // fewer points than pixels
+            int wrong = 0;
+            for (int y = 0; y < 400; ++y)
+                for (int x = 0; x < 640; ++x) {
+                    const WindowPoint middle = picture_to_window(layout, x, y);
+                    const PicturePoint back = window_to_picture(layout, middle.x, middle.y);
+                    if ((back.x != x || back.y != y || !back.inside) && wrong++ == 0)
+                        ADD_FAILURE() << describe(layout) << ": pixel " << x << "," << y
+                                      << " goes to " << middle.x << "," << middle.y
+                                      << " and back to " << back.x << "," << back.y;
+                }
+            EXPECT_EQ(wrong, 0) << describe(layout);
+        }
+}
+
+TEST(WindowLayoutTest, FirstWindowIsTheLargestWholeScaleThatFitsTheDesktop) {
+    struct Case {
+        WindowSize desktop;
+        bool aspect_4_3;
+        WindowSize expected;
+    };
+    const Case cases[] = {
+        {{1600, 1000}, false, {1280, 800}},
+        {{1280, 1024}, false, {1280, 800}},
+        {{1366, 768}, false, {640, 400}},  // 800 rows would not fit under a title bar
+        {{1920, 1080}, false, {1280, 800}},
+        {{2560, 1440}, false, {1920, 1200}},
+        {{3840, 2160}, false, {3200, 2000}},
+        {{1920, 1080}, true, {1280, 960}},
+        {{800, 600}, false, {640, 400}},
+        {{600, 300}, false, {640, 400}},  // a desktop smaller than the picture still gets it
+    };
+    for (const Case& c : cases) {
+        const WindowSize got = first_window_size(c.desktop, picture_shape(c.aspect_4_3));
+        EXPECT_EQ(got.width, c.expected.width) << c.desktop.width << "x" << c.desktop.height;
+        EXPECT_EQ(got.height, c.expected.height) << c.desktop.width << "x" << c.desktop.height;
+    }
+}
+
+int channel_distance(std::uint32_t a, std::uint32_t b) {
+    int distance = 0;
+    for (int shift = 0; shift < 24; shift += 8)
+        distance = std::max(distance, std::abs(static_cast<int>((a >> shift) & 0xFF) -
+                                               static_cast<int>((b >> shift) & 0xFF)));
+    return distance;
+}
+
+TEST(WindowLayoutTest, TheBorderIsDarkGreyAndNeverLooksLikeColourZero) {
+    EXPECT_EQ(border_colour(0x000000), 0x303030u);
+    EXPECT_EQ(border_colour(0xFFFFFF), 0x303030u);
+    EXPECT_EQ(border_colour(0x333333), 0x000000u);
+    EXPECT_EQ(border_colour(0x111111), 0x686868u);
+    // Every colour the hardware palette can give colour 0 (levels 0..15 x 17).
+    for (int r = 0; r < 16; ++r)
+        for (int g = 0; g < 16; ++g)
+            for (int b = 0; b < 16; ++b) {
+                const std::uint32_t colour0 = (r * 17u) << 16 | (g * 17u) << 8 | b * 17u;
+                EXPECT_GE(channel_distance(border_colour(colour0), colour0), 0x30)
+                    << "colour 0 levels " << r << " " << g << " " << b;
+            }
+}
+
+TEST(WindowLayoutTest, RestsAreShortWhileWorkingAndEndAtTheNextTickBlinkOrFrame) {
+    struct Case {
+        const char* label;
+        RestInputs in;
+        int expected_ms;
+    };
+    auto inputs = [](bool idle, bool ticks, std::uint64_t now, std::uint64_t base, bool blink,
+                     bool pending, std::uint64_t due) {
+        RestInputs in;
+        in.idle = idle;
+        in.counting_ticks = ticks;
+        in.now_us = now;
+        in.tick_base_us = base;
+        in.blink_shown = blink;
+        in.present_pending = pending;
+        in.present_due_us = due;
+        return in;
+    };
+    const Case cases[] = {
+        {"working", inputs(false, false, 1000, 0, false, false, 0), 1},
+        {"idle", inputs(true, false, 1000, 0, false, false, 0), 10},
+        {"tick 3.5 ms away", inputs(true, true, 106500, 100000, false, false, 0), 4},
+        {"tick due now", inputs(false, true, 110000, 100000, false, false, 0), 10},
+        {"tick before its base", inputs(true, true, 5000, 9000, false, false, 0), 10},
+        {"blink turns in 2 ms", inputs(true, false, 498000, 0, true, false, 0), 2},
+        {"blink far", inputs(true, false, 100000, 0, true, false, 0), 10},
+        {"frame due in 5 ms", inputs(true, false, 1000, 0, false, true, 6000), 5},
+        {"frame overdue", inputs(true, false, 9000, 0, false, true, 6000), 1},
+        {"frame after the tick", inputs(true, true, 101000, 100000, false, true, 200000), 9},
+    };
+    for (const Case& c : cases) EXPECT_EQ(rest_timeout_ms(c.in), c.expected_ms) << c.label;
+}
+
+TEST(WindowLayoutTest, MouseReadsInARowShareOneHostReading) {
+    struct Case {
+        const char* reads;  // m: a mouse read, k: any other read
+        const char* looks;  // y: looks at the host
+    };
+    const Case cases[] = {
+        {"mmmm", "ynnn"}, {"mmmmmmmmm", "ynnnynnny"}, {"mmkmm", "ynyyn"},
+        {"kkk", "yyy"},   {"mmmkm", "ynnyy"},
+    };
+    for (const Case& c : cases) {
+        MouseReadCoalescing coalescing;
+        std::string looks;
+        for (const char* r = c.reads; *r; ++r)
+            looks += coalescing.reads_host(*r == 'm') ? 'y' : 'n';
+        EXPECT_EQ(looks, c.looks) << c.reads;
+    }
+}
+
+}  // namespace
+}  // namespace pela
