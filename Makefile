@@ -6,12 +6,14 @@ SANITIZE_DIR ?= build-sanitize
 FUZZ_DIR ?= build-fuzz
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 60
+PREFIX ?= /usr/local
 
 BUILD_PACKAGES := build-essential cmake pkg-config libsdl2-dev libpng-dev libvterm-dev \
                   libgtest-dev libgmock-dev libbenchmark-dev
-TEST_PACKAGES := clang libclang-rt-14-dev xvfb xauth
+TEST_PACKAGES := clang libclang-rt-14-dev xvfb xauth desktop-file-utils groff-base
 
-.PHONY: run test build deps test-deps unit sanitize fuzz bench clean
+.PHONY: run test build deps test-deps unit sanitize fuzz bench clean install uninstall deb \
+        screenshots icons
 
 run: deps build
 	./$(BUILD_DIR)/pela
@@ -40,6 +42,26 @@ fuzz:
 
 bench: deps test-deps build
 	bash bench/run_benchmarks.sh $(BUILD_DIR)
+
+# Installs the programs, menu entry, icon and man pages under PREFIX (inside
+# DESTDIR when given); uninstall removes what the last install recorded.
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)"
+
+uninstall:
+	DESTDIR="$(DESTDIR)" cmake -DMANIFEST=$(BUILD_DIR)/install_manifest.txt -P cmake/uninstall.cmake
+
+# A Debian package of the same files (installs to /usr), in $(BUILD_DIR).
+deb: deps build
+	cd $(BUILD_DIR) && cpack -G DEB
+	@ls $(BUILD_DIR)/pela_*.deb
+
+# The README's screenshots and the icon are drawn by the program itself.
+screenshots: build
+	bash doc/screenshots/make_screenshots.sh $(BUILD_DIR)/pela-headless
+
+icons: build
+	python3 doc/icon/make_icons.py $(BUILD_DIR)/pela-headless
 
 deps:
 	@bash scripts/install_packages.sh $(BUILD_PACKAGES)

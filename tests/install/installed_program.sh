@@ -1,0 +1,116 @@
+#!/usr/bin/env bash
+# Installs the build into a scratch DESTDIR, as `make install DESTDIR=...`
+# does, and tries what a user gets: the installed runner plays a scenario,
+# the menu entry validates and names what was installed, the man pages
+# render without warnings, each icon has its size, and the uninstall leaves
+# no file behind. Then the Debian package: its Depends name the package of
+# every library the programs link.
+#   installed_program.sh BUILD_DIR SOURCE_DIR
+set -uo pipefail
+build=$(realpath "${1:?build directory}")
+source=$(realpath "${2:?source directory}")
+dest=$(mktemp -d)
+trap 'rm -rf "$dest"; rm -f "$build/install_manifest_Unspecified.txt"' EXIT
+prefix=/usr/local
+root=$dest$prefix
+failed=0
+fail() { echo "FAIL: $*" >&2; failed=1; }
+
+# Naming the component writes this install's list of files to
+# install_manifest_Unspecified.txt, so the install_manifest.txt of a user's
+# own `make install` (which `make uninstall` reads) stays as it was.
+if ! DESTDIR=$dest cmake --install "$build" --prefix "$prefix" --component Unspecified >/dev/null; then
+    echo "FAIL: cmake --install" >&2
+    exit 1
+fi
+
+expected=(bin/pela-headless share/applications/pela.desktop share/man/man1/pela.1.gz
+          share/man/man1/pela-headless.1.gz share/doc/pela/README.md)
+[ -x "$build/pela" ] && expected+=(bin/pela)
+for file in "${expected[@]}"; do
+    [ -f "$root/$file" ] || fail "not installed: $prefix/$file"
+done
+
+bash "$source/tests/scenarios/run_scenario.sh" "$root/bin/pela-headless" \
+    "$source/tests/scenarios/draw_every_tool.pela" || fail "the installed pela-headless failed its scenario"
+if [ -x "$root/bin/pela" ] && ldd "$root/bin/pela" | grep -q 'not found'; then
+    fail "the installed pela misses libraries: $(ldd "$root/bin/pela" | grep 'not found')"
+fi
+
+desktop=$root/share/applications/pela.desktop
+if command -v desktop-file-validate >/dev/null; then
+    report=$(desktop-file-validate "$desktop" 2>&1 && echo valid)
+    [ "$report" = valid ] || fail "desktop-file-validate: $report"
+else
+    echo "desktop-file-validate not found: the menu entry is not validated"
+fi
+exec_program=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")
+[ -x "$root/bin/$exec_program" ] || [ ! -x "$build/pela" ] || fail "Exec=$exec_program is not an installed program"
+icon=$(sed -n 's/^Icon=//p' "$desktop")
+
+# A PNG's width and height are the big-endian words at bytes 16 and 20.
+for size in 16 32 48 64 128 256; do
+    png=$root/share/icons/hicolor/${size}x$size/apps/$icon.png
+    if [ ! -f "$png" ]; then
+        fail "no icon $png"
+        continue
+    fi
+    read -r w1 w2 w3 w4 h1 h2 h3 h4 < <(od -An -tu1 -j16 -N8 "$png")
+    width=$(( (w1 << 24) | (w2 << 16) | (w3 << 8) | w4 ))
+    height=$(( (h1 << 24) | (h2 << 16) | (h3 << 8) | h4 ))
+    [ "$width x $height" = "$size x $size" ] || fail "$png is $width x $height"
+done
+
+for page in "$root"/share/man/man1/*.1.gz; do
+    if command -v man >/dev/null; then
+        warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null)
+        text=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -E UTF-8 -l "$page" 2>/dev/null)
+    elif command -v groff >/dev/null; then
+        warnings=$(zcat "$page" | groff -man -ww -z -Tutf8 2>&1)
+        text=$(zcat "$page" | groff -man -Tutf8 2>/dev/null)
+    else
+        echo "neither man nor groff found: the man pages are not rendered"
+        break
+    fi
+    [ -z "$warnings" ] || fail "$(basename "$page"): $warnings"
+    grep -q "SYNOPSIS" <<<"$text" || fail "$(basename "$page") renders no SYNOPSIS"
+done
+
+DESTDIR=$dest cmake -DMANIFEST="$build/install_manifest_Unspecified.txt" \
+    -P "$source/cmake/uninstall.cmake" >/dev/null || fail "uninstall"
+left=$(find "$dest" -type f)
+[ -z "$left" ] || fail "left after uninstall: $left"
+
+# The package's dependencies: the owner of every library a program links.
+owner() {
+    local path
+    for path in "$1" "$(realpath "$1")"; do
+        for candidate in "$path" "${path#/usr}" "/usr$path"; do
+            dpkg -S "$candidate" 2>/dev/null | head -n 1 | cut -d: -f1 && return
+        done
+    done
+}
+if command -v cpack >/dev/null && command -v dpkg-shlibdeps >/dev/null && command -v objdump >/dev/null; then
+    if (cd "$build" && cpack -G DEB -B "$dest/deb" >"$dest/cpack.log" 2>&1); then
+        deb=$(ls "$dest"/deb/pela_*.deb)
+        # One package name a line, without versions.
+        depends=$(dpkg-deb -f "$deb" Depends | tr ',' '\n' | awk '{print $1}')
+        dpkg-deb -x "$deb" "$dest/unpacked"
+        for program in "$dest"/unpacked/usr/bin/*; do
+            for library in $(objdump -p "$program" | awk '/NEEDED/ {print $2}'); do
+                path=$(ldd "$program" | awk -v l="$library" '$1 == l {print $3}')
+                package=$(owner "$path")
+                if [ -z "$package" ]; then
+                    fail "$(basename "$program"): no package owns $library"
+                elif ! grep -qxF "$package" <<<"$depends"; then
+                    fail "$(basename "$program") links $library of $package, not in Depends"
+                fi
+            done
+        done
+    else
+        fail "cpack -G DEB: $(cat "$dest/cpack.log")"
+    fi
+else
+    echo "cpack, dpkg-shlibdeps or objdump not found: the package is not checked"
+fi
+exit $failed
