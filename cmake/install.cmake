@@ -1,12 +1,14 @@
 # What `make install` puts on a desktop, and the Debian package made of the
-# same files: the two programs, the menu entry, the icon, the man pages and
+# same files: the programs, the menu entry, the icon, the man pages and
 # the user's guide.
 include(GNUInstallDirs)
 
-set(pela_programs pela-headless)
-if(TARGET pela)
-    list(APPEND pela_programs pela)
-endif()
+set(pela_programs)
+foreach(program pela pela-headless pela-cel)
+    if(TARGET ${program})
+        list(APPEND pela_programs ${program})
+    endif()
+endforeach()
 install(TARGETS ${pela_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 install(FILES ${CMAKE_SOURCE_DIR}/doc/pela.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
@@ -17,13 +19,15 @@ foreach(size 16 32 48 64 128 256)
 endforeach()
 
 # Man pages are installed compressed, as Debian keeps them.
+file(GLOB man_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/doc/man/*.1)
 set(pela_man_pages)
-foreach(page pela pela-headless)
-    set(compressed ${CMAKE_BINARY_DIR}/man/${page}.1.gz)
+foreach(source IN LISTS man_sources)
+    get_filename_component(page ${source} NAME)
+    set(compressed ${CMAKE_BINARY_DIR}/man/${page}.gz)
     add_custom_command(OUTPUT ${compressed}
                        COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
-                       COMMAND gzip -9nc ${CMAKE_SOURCE_DIR}/doc/man/${page}.1 > ${compressed}
-                       DEPENDS ${CMAKE_SOURCE_DIR}/doc/man/${page}.1 VERBATIM)
+                       COMMAND gzip -9nc ${source} > ${compressed}
+                       DEPENDS ${source} VERBATIM)
     list(APPEND pela_man_pages ${compressed})
 endforeach()
 add_custom_target(man_pages ALL DEPENDS ${pela_man_pages})

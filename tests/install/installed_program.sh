@@ -24,9 +24,11 @@ if ! DESTDIR=$dest cmake --install "$build" --prefix "$prefix" --component Unspe
     exit 1
 fi
 
-expected=(bin/pela-headless share/applications/pela.desktop share/man/man1/pela.1.gz
-          share/man/man1/pela-headless.1.gz share/doc/pela/README.md)
-[ -x "$build/pela" ] && expected+=(bin/pela)
+expected=(bin/pela-headless share/man/man1/pela-headless.1.gz share/applications/pela.desktop
+          share/doc/pela/README.md)
+for program in pela pela-cel; do
+    [ -x "$build/$program" ] && expected+=("bin/$program" "share/man/man1/$program.1.gz")
+done
 for file in "${expected[@]}"; do
     [ -f "$root/$file" ] || fail "not installed: $prefix/$file"
 done
