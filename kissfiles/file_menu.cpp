@@ -120,7 +120,7 @@ std::vector<std::string> matching_files(const std::string& directory, FileKind k
 
 std::int16_t list_files(FileKind kind) {
     text_color(0, TextWhite);
-    print_text("%s\n", editor.file_dir);
+    print_text("%s\n", shown_text(editor.file_dir).c_str());
     const std::vector<std::string> names = matching_files(search_directory(), kind);
     if (names.empty()) {
         print_text("該当ファイルは存在しません\n");
@@ -128,7 +128,7 @@ std::int16_t list_files(FileKind kind) {
     }
     for (const std::string& name : names) {
         text_color(0, equal_ignoring_case(name, current_name(kind)) ? TextYellow : TextWhite);
-        print_text("%12s    ", name.c_str());
+        print_text("%12s    ", shown_text(name).c_str());
     }
     text_color(0, TextWhite);
     print_text("\nファイル名は主ファイル名のみ入力すること(拡張子は不要)\n");

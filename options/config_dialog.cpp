@@ -170,9 +170,9 @@ std::int16_t config_dialog() {
     print_text("PELA.EXE 環境設定\n");
     text_color(0, 7);
     print_text("(リターンキーのみで現状維持)\n\n現状\n");
-    print_text("ファイル格納ディレクトリ %s\n", editor.file_dir);
-    print_text("KISSコンフィグファイル名 %s\n", editor.cnf_name);
-    print_text("テキストエディタ         %s\n", editor.editor_name);
+    print_text("ファイル格納ディレクトリ %s\n", shown_text(editor.file_dir).c_str());
+    print_text("KISSコンフィグファイル名 %s\n", shown_text(editor.cnf_name).c_str());
+    print_text("テキストエディタ         %s\n", shown_text(editor.editor_name).c_str());
 
     ask_directory();
     ask_cnf_name();

@@ -34,6 +34,21 @@ void put_char(std::uint8_t c) {
     console_byte(c);
 }
 
+std::string shown_text(std::string_view bytes) {
+    std::string shown;
+    shown.reserve(bytes.size());
+    for (const char c : bytes) {
+        const auto byte = static_cast<std::uint8_t>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            shown.push_back('^');
+            shown.push_back(static_cast<char>(byte ^ 0x40));
+        } else {
+            shown.push_back(c);
+        }
+    }
+    return shown;
+}
+
 void put_string(std::string_view s) {
     for (char c : s) put_char(static_cast<std::uint8_t>(c));
 }
@@ -92,7 +107,9 @@ std::int16_t text_color(std::int16_t style, std::int16_t color) {
     return 1;
 }
 
-void clear_to_end() { send("\x1b[0J"); }
+void clear_to_end() {
+    send("\x1b[0J");
+}
 
 std::int16_t text_display(std::int16_t on) {
     if (on != 0 && on != 1) return 0;
@@ -101,6 +118,8 @@ std::int16_t text_display(std::int16_t on) {
     return 1;
 }
 
-void beep() { put_char(0x07); }
+void beep() {
+    put_char(0x07);
+}
 
 }  // namespace pela

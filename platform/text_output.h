@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace pela {
@@ -19,6 +20,11 @@ enum TextColor : std::int16_t {
 };
 
 void put_char(std::uint8_t c);
+// Bytes that came from outside the program (a file's contents, a directory
+// entry) made safe to show: every control byte (below 0x20, and DEL) becomes a
+// caret and a character, ESC as ^[, so that nothing read can move the cursor,
+// clear the screen or beep. Every other byte, UTF-8 and Shift-JIS alike, stays.
+std::string shown_text(std::string_view bytes);
 void put_string(std::string_view s);
 // printf-style output to the console, as the program's formatted output.
 void print_text(const char* format, ...) __attribute__((format(printf, 1, 2)));

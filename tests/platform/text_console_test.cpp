@@ -13,10 +13,12 @@ TEST_F(TextConsoleTest, LocatePlacesTheCursorAndRefusesOutside) {
         int col, row, result, cursor_col, cursor_row;
     };
     const Case cases[] = {
-        {0, 0, 1, 0, 0}, {79, 24, 1, 79, 24}, {12, 3, 1, 12, 3}, {80, 0, 0, 12, 3}, {0, 25, 0, 12, 3},
+        {0, 0, 1, 0, 0},   {79, 24, 1, 79, 24}, {12, 3, 1, 12, 3},
+        {80, 0, 0, 12, 3}, {0, 25, 0, 12, 3},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(locate(static_cast<std::int16_t>(c.col), static_cast<std::int16_t>(c.row)), c.result)
+        EXPECT_EQ(locate(static_cast<std::int16_t>(c.col), static_cast<std::int16_t>(c.row)),
+                  c.result)
             << "col=" << c.col << " row=" << c.row;
         EXPECT_EQ(machine.text.cursor_col, c.cursor_col) << "col=" << c.col << " row=" << c.row;
         EXPECT_EQ(machine.text.cursor_row, c.cursor_row) << "col=" << c.col << " row=" << c.row;
@@ -101,17 +103,19 @@ TEST_F(TextConsoleTest, TextColorSetsStyleAndColourOfLaterCells) {
         bool reverse, blink;
     };
     const Case cases[] = {
-        {0, 7, 1, false, false}, {1, 7, 1, true, false}, {2, 2, 1, false, true},
+        {0, 7, 1, false, false}, {1, 7, 1, true, false},  {2, 2, 1, false, true},
         {3, 5, 1, true, true},   {0, 8, 0, false, false}, {4, 1, 0, false, false},
     };
     for (const Case& c : cases) {
         text_color(0, 6);  // a known state before each case
-        const int result = text_color(static_cast<std::int16_t>(c.style), static_cast<std::int16_t>(c.color));
+        const int result =
+            text_color(static_cast<std::int16_t>(c.style), static_cast<std::int16_t>(c.color));
         EXPECT_EQ(result, c.result) << "style=" << c.style << " color=" << c.color;
         locate(0, 0);
         put_string("x");
         const TextCell& cell = machine.text.at(0, 0);
-        EXPECT_EQ(cell.color, c.result ? c.color : 6) << "style=" << c.style << " color=" << c.color;
+        EXPECT_EQ(cell.color, c.result ? c.color : 6)
+            << "style=" << c.style << " color=" << c.color;
         EXPECT_EQ(cell.reverse, c.result ? c.reverse : false) << "style=" << c.style;
         EXPECT_EQ(cell.blink, c.result ? c.blink : false) << "style=" << c.style;
     }
@@ -236,6 +240,34 @@ TEST_F(TextConsoleTest, OverlongNumbersInASequenceStopAtTheEdge) {
     EXPECT_EQ(machine.text.cursor_col, 2);
     put_string("x");
     EXPECT_EQ(machine.text.at(2, 24).ch, U'x');
+}
+
+TEST_F(TextConsoleTest, BytesFromOutsideAreShownNeverObeyed) {
+    struct Case {
+        const char* what;
+        std::string bytes, shown;
+    };
+    const Case cases[] = {
+        {"plain", "/home/Ann/Dolls/", "/home/Ann/Dolls/"},
+        {"a clear of the screen", "/a\x1b[2J/", "/a^[[2J/"},
+        {"cursor home, bell, line ends, tab, back-space", "\x1b[H\a\r\n\t\b", "^[[H^G^M^J^I^H"},
+        {"NUL-free ends of the control range, and DEL", "\x01\x1f\x7f", "^A^_^?"},
+        {"UTF-8 kept", "人形/ｷｽ", "人形/ｷｽ"},
+        {"Shift-JIS kept (trail bytes are never controls)", "\x90\x6c\x8c\x60", "\x90\x6c\x8c\x60"},
+        {"half-width katakana byte kept", "\xb1\xdf", "\xb1\xdf"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(shown_text(c.bytes), c.shown) << c.what;
+
+    // On the plane: the text before it stays, no beep, the substitute shows.
+    locate(0, 3);
+    put_string("KEEP");
+    locate(0, 5);
+    put_string(shown_text("/a\x1b[2J\x07\x1b*/"));
+    EXPECT_EQ(machine.beep_count, 0);
+    EXPECT_EQ(machine.text.at(0, 3).ch, U'K');
+    const std::u32string expected = U"/a^[[2J^G^[*/";
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(machine.text.at(static_cast<int>(i), 5).ch, expected[i]) << "column " << i;
 }
 
 }  // namespace
