@@ -1,5 +1,6 @@
 // pela-headless [--program-path PATH] [--mouse-kind 1|2] [--no-mouse]
 //               [--no-graphics] SCRIPT
+// pela-headless --help | --version
 #include <unistd.h>
 
 #include <climits>
@@ -15,11 +16,32 @@
 
 namespace {
 
-int usage() {
-    std::fprintf(stderr,
-                 "usage: pela-headless [--program-path PATH] [--mouse-kind 1|2] [--no-mouse]\n"
-                 "                     [--no-graphics] SCRIPT\n");
-    return pela::headless::kStatusScriptError;
+// Exit status of a command line that cannot be run.
+constexpr int kStatusUsage = 2;
+
+constexpr const char* kUsage =
+    "usage: pela-headless [--program-path PATH] [--mouse-kind 1|2] [--no-mouse]\n"
+    "                     [--no-graphics] SCRIPT\n"
+    "       pela-headless --help | --version\n";
+
+constexpr const char* kHelp =
+    "Runs the program on a virtual machine, its input read from SCRIPT (- for\n"
+    "standard input) and its time from a virtual clock.\n"
+    "\n"
+    "  --program-path PATH  the path start-up takes as the program's own\n"
+    "                       (default: this runner's path)\n"
+    "  --mouse-kind 1|2     the kind of mouse driver start-up finds (default 1)\n"
+    "  --no-mouse           start-up finds no mouse driver\n"
+    "  --no-graphics        start-up finds no 16-colour graphics\n"
+    "  --help               print this help and exit\n"
+    "  --version            print the version and exit\n"
+    "\n"
+    "Exit status: the program's own when it ended; 0 when the script ran out;\n"
+    "2 a bad command line; 3 a failed check; 4 an error in the script.\n";
+
+int usage_error(const std::string& reason) {
+    std::fprintf(stderr, "pela-headless: %s\n%s", reason.c_str(), kUsage);
+    return kStatusUsage;
 }
 
 std::string own_path() {
@@ -38,23 +60,34 @@ int main(int argc, char** argv) {
     const char* script = nullptr;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--program-path" && i + 1 < argc) {
+        const bool has_value = i + 1 < argc;
+        if (arg == "--help") {
+            std::printf("%s\n%s", kUsage, kHelp);
+            return 0;
+        } else if (arg == "--version") {
+            std::printf("pela-headless %s\n", PELA_VERSION);
+            return 0;
+        } else if ((arg == "--program-path" || arg == "--mouse-kind") && !has_value) {
+            return usage_error(arg + " needs a value");
+        } else if (arg == "--program-path") {
             options.program_path = argv[++i];
-        } else if (arg == "--mouse-kind" && i + 1 < argc) {
+        } else if (arg == "--mouse-kind") {
             const std::string kind = argv[++i];
-            if (kind != "1" && kind != "2") return usage();
+            if (kind != "1" && kind != "2") return usage_error("the mouse kind is 1 or 2");
             options.mouse_kind = kind[0] - '0';
         } else if (arg == "--no-mouse") {
             options.no_mouse = true;
         } else if (arg == "--no-graphics") {
             options.no_graphics = true;
-        } else if (!script && (arg == "-" || arg[0] != '-')) {
-            script = argv[i];
+        } else if (arg != "-" && arg.starts_with("-")) {
+            return usage_error("unknown option '" + arg + "'");
+        } else if (script) {
+            return usage_error("one SCRIPT only");
         } else {
-            return usage();
+            script = argv[i];
         }
     }
-    if (!script) return usage();
+    if (!script) return usage_error("no SCRIPT given");
 
     std::stringstream source;
     if (std::strcmp(script, "-") == 0) {

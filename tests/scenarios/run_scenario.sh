@@ -38,8 +38,9 @@ while IFS= read -r command; do
     (cd "$WORK" && eval "$command") || { echo "setup failed: $command" >&2; exit 1; }
 done < <(header setup)
 
-cp "$script" "$WORK/scenario.pela"
-(cd "$WORK" && env "${env_args[@]}" "$runner" --program-path "$program_path" "${args[@]}" scenario.pela \
+# The script runs where it lies, so that its includes are found beside it.
+script_path=$SCENARIOS/$(basename "$script")
+(cd "$WORK" && env "${env_args[@]}" "$runner" --program-path "$program_path" "${args[@]}" "$script_path" \
     >"$WORK/.stdout" 2>"$WORK/.stderr" </dev/null)
 status=$?
 failed=0
@@ -90,6 +91,6 @@ if [ -n "${PELA_CEL:-}" ]; then
 fi
 if [ $failed -ne 0 ]; then
     echo "--- stdout"; cat "$WORK/.stdout"
-    echo "--- stderr"; sed "s#scenario.pela#$(basename "$script")#" "$WORK/.stderr"
+    echo "--- stderr"; cat "$WORK/.stderr"
 fi
 exit $failed
