@@ -1,11 +1,13 @@
 #include "effects/colour_change.h"
 
+#include "platform/key_codes.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
 #include "platform/text_output.h"
 #include "raster/primitives.h"
 #include "state/editor_state.h"
 #include "state/waits.h"
+#include "ui/gesture.h"
 #include "ui/info_window.h"
 #include "ui/loop_keys.h"
 #include "ui/work_file.h"
@@ -15,7 +17,6 @@ namespace pela {
 namespace {
 
 constexpr std::int16_t kOutlineColour = 1;
-constexpr PlaneBit kBandPlane = 0;  // the rubber band is drawn on the B plane
 
 // The strip of swatches and the part of the picture it covers.
 constexpr PixelRect kStripArea{192, 72, 463, 119};
@@ -34,10 +35,6 @@ struct ChoiceLabels {
 };
 constexpr ChoiceLabels kColourChangeLabels{"FROM:", 25, 30, "TO:", 35, 38};
 constexpr ChoiceLabels kAntialiasLabels{"BULLET:", 25, 32, "TARGET:", 35, 42};
-
-void full_pointer_range() {
-    mouse_set_range(0, 0, 639, 399);
-}
 
 void draw_colour_strip() {
     fill_box_bytes(kStripArea.x1, kStripArea.y1, kStripArea.x2, kStripArea.y2, 15);
@@ -66,16 +63,12 @@ template <typename Operation>
 void run_area_effect(const ChoiceLabels& labels, Operation operation) {
     // Protection and the tool are suspended for the whole command, so that the
     // restore and the operation reach every pixel whatever its colour.
+    const ProtectionSuspended unprotected;
     const std::int16_t saved_tool = editor.tool;
-    const auto saved_protect = editor.protect;
-    editor.protect.fill(0);
     editor.tool = ToolSuspended;
-    const auto put_back = [&] {
-        editor.tool = saved_tool;
-        editor.protect = saved_protect;
-    };
+    const auto put_back = [&] { editor.tool = saved_tool; };
 
-    full_pointer_range();
+    full_range();
     mouse_set_pos(editor.saved_mouse_x, editor.saved_mouse_y);
     wait_release();
     show_picture(1);
@@ -83,7 +76,7 @@ void run_area_effect(const ChoiceLabels& labels, Operation operation) {
 
     // The way out with the pointer hidden and nothing of the strip drawn.
     const auto leave_hidden = [&] {
-        full_pointer_range();
+        full_range();
         info_show();
         mouse_cursor(1);
         put_back();
@@ -123,7 +116,7 @@ void run_area_effect(const ChoiceLabels& labels, Operation operation) {
 
     mouse_cursor(0);
     if (!first || !second) {
-        full_pointer_range();
+        full_range();
         clear_screen(ClearText);
         static_cast<void>(
             restore_under(kStripArea.x1, kStripArea.y1, kStripArea.x2, kStripArea.y2));
@@ -137,7 +130,7 @@ void run_area_effect(const ChoiceLabels& labels, Operation operation) {
 
     delete_under_file();
     put_back();
-    full_pointer_range();
+    full_range();
     info_show();
     mouse_cursor(1);
 }
@@ -177,33 +170,13 @@ std::optional<PixelRect> pick_rectangle() {
                         399);
 
         // Drag to the second corner; the band ends at (mouse_x, mouse_y).
-        bool restart = false;
-        for (;;) {
-            key_flush();
-            shortcut_keys();
-            if (mouse_get(MouseRight)) {
-                mouse_cursor(0);
-                xor_box(ax, ay, editor.mouse_x, editor.mouse_y, kBandPlane);
-                mouse_cursor(1);
-                wait_release();
-                full_pointer_range();
-                restart = true;
-                break;
-            }
-            const std::int16_t x = mouse_get(MouseX);
-            const std::int16_t y = mouse_get(MouseY);
-            if (x != editor.mouse_x || y != editor.mouse_y) {
-                info_show();
-                mouse_cursor(0);
-                xor_box(ax, ay, editor.mouse_x, editor.mouse_y, kBandPlane);
-                editor.mouse_x = x;
-                editor.mouse_y = y;
-                xor_box(ax, ay, editor.mouse_x, editor.mouse_y, kBandPlane);
-                mouse_cursor(1);
-            }
-            if (mouse_get(MouseLeft)) break;
+        const RubberBand band{[ax, ay](Point end) { xor_box(ax, ay, end.x, end.y, kBandPlane); },
+                              BandReadout::BothBefore};
+        if (follow_band(band) == BandEnd::Right) {
+            wait_release();
+            full_range();
+            continue;
         }
-        if (restart) continue;
 
         mouse_cursor(0);
         const PixelRect rect{ax, ay, editor.mouse_x, editor.mouse_y};
@@ -217,7 +190,7 @@ std::optional<std::int16_t> pick_strip_colour() {
     for (;;) {
         const std::int16_t x = mouse_get(MouseX);
         key_flush();
-        if (key_group(0) == 0x01 || mouse_get(MouseRight)) return std::nullopt;
+        if (key_alone(key::Esc) || mouse_get(MouseRight)) return std::nullopt;
         std::uint8_t groups[6];
         for (std::int16_t g = 0; g < 6; ++g) groups[g] = static_cast<std::uint8_t>(key_group(g));
         const int key_colour = decode_color_key(groups);

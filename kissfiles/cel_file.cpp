@@ -14,6 +14,7 @@
 #include "raster/primitives.h"
 #include "state/editor_state.h"
 #include "state/waits.h"
+#include "ui/gesture.h"
 #include "ui/info_window.h"
 #include "ui/loop_keys.h"
 
@@ -21,19 +22,8 @@ namespace pela {
 
 namespace {
 
-constexpr PlaneBit kBandPlane = 0;  // the rubber band is drawn by XOR on the B plane
-
-struct Point {
-    std::int16_t x = 0;
-    std::int16_t y = 0;
-};
-
 void band(Point a, Point b) {
     xor_box(a.x, a.y, b.x, b.y, kBandPlane);
-}
-
-Point pointer() {
-    return {mouse_get(MouseX), mouse_get(MouseY)};
 }
 
 void show_group_color_zero() {
@@ -45,32 +35,15 @@ enum class Drag { Done, Restart };
 // The drag from corner `a` to the second corner: Done with `b` set, or
 // Restart after the right button took the band away.
 Drag drag_second_corner(Point a, Point& b) {
-    for (;;) {
-        key_flush();
-        shortcut_keys();
-        if (mouse_get(MouseRight)) {
-            mouse_cursor(0);
-            band(a, {editor.mouse_x, editor.mouse_y});
-            mouse_cursor(1);
-            wait_release();
-            return Drag::Restart;
-        }
-        const Point now = pointer();
-        if (now.x != editor.mouse_x || now.y != editor.mouse_y) {
-            mouse_cursor(0);
-            band(a, {editor.mouse_x, editor.mouse_y});
-            editor.mouse_x = now.x;
-            editor.mouse_y = now.y;
-            // Drawn after the new end is stored, so that the window shows where the band ends.
-            info_show();
-            band(a, now);
-            mouse_cursor(1);
-        }
-        if (mouse_get(MouseLeft)) {
-            b = {editor.mouse_x, editor.mouse_y};
-            return Drag::Done;
-        }
+    // The window is drawn after the new end is stored, so that it shows where
+    // the band ends.
+    const RubberBand drag{[a](Point end) { band(a, end); }, BandReadout::BothAfter};
+    if (follow_band(drag) == BandEnd::Right) {
+        wait_release();
+        return Drag::Restart;
     }
+    b = last_position();
+    return Drag::Done;
 }
 
 }  // namespace
@@ -87,8 +60,7 @@ std::vector<std::uint8_t> cel_from_picture(int x1, int y1, int x2, int y2) {
 }
 
 void stamp_cel(const CelImage& image, int x0, int y0) {
-    const std::array<std::int16_t, 16> protect = editor.protect;
-    editor.protect.fill(0);
+    const ProtectionSuspended unprotected;
     for (int y = 0; y < image.height; ++y) {
         for (int x = 0; x < image.width; ++x) {
             const std::uint8_t color = image.at(x, y);
@@ -96,7 +68,6 @@ void stamp_cel(const CelImage& image, int x0, int y0) {
             put_pixel(static_cast<std::int16_t>(x0 + x), static_cast<std::int16_t>(y0 + y), color);
         }
     }
-    editor.protect = protect;
 }
 
 std::int16_t cel_save() {
@@ -104,14 +75,14 @@ std::int16_t cel_save() {
     for (;;) {
         // 1. Back to the picture, the pointer where it was before the menu.
         wait_release();
-        mouse_set_range(0, 0, 639, 399);
+        full_range();
         mouse_set_pos(editor.saved_mouse_x, editor.saved_mouse_y);
         show_picture(1);
         mouse_cursor(1);
 
         // 2. First corner; the right button gives up.
         for (;;) {
-            const Point now = pointer();
+            const Point now = pointer_position();
             editor.mouse_x = now.x;
             editor.mouse_y = now.y;
             info_show();
@@ -187,7 +158,7 @@ std::int16_t cel_save() {
 
 std::int16_t cel_load() {
     // 1. The pointer stays hidden until the command ends.
-    mouse_set_range(0, 0, 639, 399);
+    full_range();
     mouse_cursor(0);
 
     // 2.
@@ -229,32 +200,20 @@ std::int16_t cel_load() {
     wait_release();
 
     // 6. Placement; the right button gives up.
-    auto outline = [&](Point p) {
+    RubberBand outline{[last](Point p) {
         band(p, {static_cast<std::int16_t>(p.x + last.x), static_cast<std::int16_t>(p.y + last.y)});
-    };
-    for (;;) {
-        key_flush();
-        shortcut_keys();
-        if (mouse_get(MouseRight)) {
-            outline(at);
-            wait_release();
-            end_file_command();
-            return 1;
-        }
-        const Point now = pointer();
-        if (now.x != at.x || now.y != at.y) {
-            outline(at);
-            at = now;
-            editor.mouse_x = at.x;
-            editor.mouse_y = at.y;
-            info_show();
-            outline(at);
-        }
-        if (mouse_get(MouseLeft)) break;
+    }};
+    outline.readout = BandReadout::BothAfter;
+    outline.hide_pointer = false;
+    if (follow_band(outline) == BandEnd::Right) {
+        wait_release();
+        end_file_command();
+        return 1;
     }
+    at = last_position();
 
     // 7-9. Stamp at the pointer.
-    outline(at);
+    outline.draw(at);
     stamp_cel(image, at.x, at.y);
 
     // 10.

@@ -7,6 +7,7 @@
 #include "raster/graphics.h"
 #include "state/waits.h"
 #include "ui/confirm.h"
+#include "ui/gesture.h"
 #include "ui/info_window.h"
 
 namespace pela {
@@ -23,7 +24,7 @@ void show_file_failure(const char* message, Warning warning) {
 
 void end_file_command() {
     clear_screen(ClearText);
-    mouse_set_range(0, 0, 639, 399);
+    full_range();
     info_show();
     mouse_cursor(1);
 }

@@ -10,12 +10,13 @@
 #include "raster/graphics.h"
 #include "state/editor_state.h"
 #include "state/waits.h"
+#include "ui/gesture.h"
 
 namespace pela {
 
 std::int16_t kcf_save() {
     // 1. The picture stays hidden, as the command menu left it.
-    mouse_set_range(0, 0, 639, 399);
+    full_range();
     mouse_cursor(0);
 
     // 2.
@@ -47,7 +48,7 @@ std::int16_t kcf_save() {
 
 std::int16_t kcf_load() {
     // 1.
-    mouse_set_range(0, 0, 639, 399);
+    full_range();
     mouse_cursor(0);
 
     // 2.

@@ -17,6 +17,7 @@
 #include "raster/graphics.h"
 #include "state/editor_state.h"
 #include "state/waits.h"
+#include "ui/gesture.h"
 #include "ui/info_window.h"
 #include "ui/pull_down_menu.h"
 
@@ -94,7 +95,7 @@ std::int16_t run_external(ExternalCommand command) {
     if (command == ExternalCommand::KissViewer) {
         // The viewer may have reset or reconfigured the mouse driver.
         if (mouse_driver_kind() == 1) mouse_software_reset();
-        mouse_set_range(0, 0, 639, 399);
+        full_range();
         mouse_set_pos(editor.mouse_x, editor.mouse_y);
     }
     show_graphics(1);

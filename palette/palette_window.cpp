@@ -8,6 +8,7 @@
 #include "raster/primitives.h"
 #include "state/editor_state.h"
 #include "state/waits.h"
+#include "ui/gesture.h"
 #include "ui/info_window.h"
 #include "ui/work_file.h"
 
@@ -184,11 +185,9 @@ void palette_window() {
     wait_release();
     show_picture(1);
     clear_screen(ClearText);
-    const auto saved_protect = editor.protect;
-    editor.protect.fill(0);
-    const auto close = [&] {
-        editor.protect = saved_protect;
-        mouse_set_range(0, 0, 639, 399);
+    const ProtectionSuspended unprotected;
+    const auto close = [] {
+        full_range();
         mouse_cursor(1);
     };
     // Without its work file the window does not open; nothing is drawn yet.

@@ -13,6 +13,22 @@ std::int16_t key_group(std::int16_t group) {
     return machine.key_groups[group];
 }
 
+namespace {
+
+std::uint8_t key_bit(int code) {
+    return static_cast<std::uint8_t>(1 << (code % 8));
+}
+
+}  // namespace
+
+bool key_alone(int code) {
+    return key_group(static_cast<std::int16_t>(code / 8)) == key_bit(code);
+}
+
+bool key_held(int code) {
+    return (key_group(static_cast<std::int16_t>(code / 8)) & key_bit(code)) != 0;
+}
+
 void key_flush() {
     machine.backend->poll(PollKind::KeyBuffer);
     machine.keyboard_buffer.clear();

@@ -15,6 +15,11 @@ enum DirectionCode : std::int16_t {
 };
 
 std::int16_t key_group(std::int16_t group);  // state byte 0..255
+// A key by its code (platform/key_codes.h), read with one look at its group:
+// key_alone when it is the only key held in its group, the program's usual
+// test; key_held whatever else is held beside it.
+bool key_alone(int code);
+bool key_held(int code);
 void key_flush();
 std::uint8_t key_poll();  // next typed byte, 0 when none
 // Reads a line of at most max (1..254) characters with echo and editing on

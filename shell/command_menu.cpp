@@ -12,6 +12,7 @@
 #include "state/editor_state.h"
 #include "state/waits.h"
 #include "ui/confirm.h"
+#include "ui/gesture.h"
 #include "ui/help_viewer.h"
 #include "ui/info_window.h"
 #include "ui/pull_down_menu.h"
@@ -83,7 +84,7 @@ std::int16_t command_menu() {
     }
 
     wait_release();
-    mouse_set_range(0, 0, 639, 399);
+    full_range();
     mouse_set_pos(editor.saved_mouse_x, editor.saved_mouse_y);
     editor.idle = 1;
     show_picture(1);

@@ -1,5 +1,6 @@
 #include "shell/main_loop.h"
 
+#include "platform/key_codes.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
 #include "platform/text_output.h"
@@ -10,6 +11,7 @@
 #include "state/waits.h"
 #include "tools/tools.h"
 #include "ui/confirm.h"
+#include "ui/gesture.h"
 #include "ui/info_window.h"
 #include "ui/loop_keys.h"
 
@@ -42,7 +44,7 @@ bool close_request_confirmed() {
     text_display(1);
     if (confirm_quit() == 1) return true;
     wait_release();
-    mouse_set_range(0, 0, 639, 399);
+    full_range();
     mouse_set_pos(x, y);
     editor.idle = 1;
     show_picture(1);
@@ -59,7 +61,7 @@ std::int16_t main_loop() {
             machine.close_requested = false;
             if (close_request_confirmed()) return 0;
         }
-        if (key_group(0) == 0x01) {
+        if (key_alone(key::Esc)) {
             if (ctrl_held()) return 0;
             if (command_menu() == 0) return 0;
         }

@@ -16,6 +16,7 @@
 #include "raster/graphics.h"
 #include "shell/main_loop.h"
 #include "state/editor_state.h"
+#include "ui/gesture.h"
 #include "ui/info_window.h"
 
 namespace pela {
@@ -58,7 +59,7 @@ std::int16_t startup(const std::string& program_path) {
     select_pages(1, 0);
     clear_screen(ClearGraphics);
 
-    mouse_set_range(0, 0, 639, 399);
+    full_range();
     mouse_set_pos(0, 0);
 
     editor.idle = 1;

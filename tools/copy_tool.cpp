@@ -20,6 +20,7 @@
 #include "state/waits.h"
 #include "tools/tool_steps.h"
 #include "tools/tools.h"
+#include "ui/gesture.h"
 #include "ui/info_window.h"
 #include "ui/loop_keys.h"
 #include "ui/work_file.h"
@@ -27,12 +28,6 @@
 namespace pela {
 
 namespace {
-
-constexpr PlaneBit kBandPlane = 0;
-
-struct Point {
-    std::int16_t x = 0, y = 0;
-};
 
 bool read_all(int fd, std::vector<std::uint8_t>& bytes) {
     std::size_t got = 0;
@@ -86,104 +81,49 @@ void xor_frame(Point at, int w, int h) {
             kBandPlane);
 }
 
-// The shortcut keys keep their commands while the band or the frame is shown,
-// but FIX and UNDO must see the picture without it: a band copied into the
-// snapshot, or flipped again over a restored picture, would leave a stray
-// rectangle behind. So the band is taken off around them. A held INS or DEL
-// acts on every pass, so a press that comes between the two looks is put
-// right on the next pass.
-template <typename Band>
-void shortcut_keys_without(Band&& band) {
-    const std::int16_t group = key_group(7);
-    if (group != 0x01 && group != 0x02) {
-        shortcut_keys();
-        return;
-    }
-    mouse_cursor(0);
-    band();
-    shortcut_keys();
-    band();
-    mouse_cursor(1);
-}
-
-bool differs_from_last(std::int16_t x, std::int16_t y) {
-    return x != editor.mouse_x || y != editor.mouse_y;
-}
-
 // Moving the frame until it is placed (true) or cancelled (false). The
 // pointer stays hidden throughout: the frame stands in for it.
 bool place_frame(const std::string& path, int w, int h) {
-    Point last{editor.mouse_x, editor.mouse_y};
-    for (;;) {
-        key_flush();
-        shortcut_keys_without([w, h] { xor_frame(Point{editor.mouse_x, editor.mouse_y}, w, h); });
-        if (mouse_get(MouseRight)) {
-            ::unlink(path.c_str());
-            xor_frame(Point{editor.mouse_x, editor.mouse_y}, w, h);
-            mouse_cursor(1);
-            wait_release();
-            return false;
-        }
-        const std::int16_t x = mouse_get(MouseX), y = mouse_get(MouseY);
-        if (x != last.x || y != last.y) {
-            info_show_position();
-            xor_frame(Point{editor.mouse_x, editor.mouse_y}, w, h);
-            editor.mouse_x = x;
-            editor.mouse_y = y;
-            xor_frame(Point{editor.mouse_x, editor.mouse_y}, w, h);
-            last = Point{editor.mouse_x, editor.mouse_y};
-        }
-        if (mouse_get(MouseLeft)) {
-            xor_frame(Point{editor.mouse_x, editor.mouse_y}, w, h);
-            if (!place_copy(path, Point{editor.mouse_x, editor.mouse_y}, w, h)) {
-                // Nothing placed: back to the idle phase as on a cancel.
-                ::unlink(path.c_str());
-                show_work_file_error();
-                mouse_cursor(1);
-                wait_release();
-                return false;
-            }
-            mouse_cursor(1);
-            ::unlink(path.c_str());
-            full_range();
-            wait_release();
-            mouse_cursor(1);
-            info_show();
-            return true;
-        }
+    RubberBand frame{[w, h](Point at) { xor_frame(at, w, h); }};
+    frame.hide_pointer = false;
+    frame.lift_for_fix_undo = true;
+    if (follow_band(frame) == BandEnd::Right) {
+        ::unlink(path.c_str());
+        mouse_cursor(1);
+        wait_release();
+        return false;
     }
+    frame.draw(last_position());
+    if (!place_copy(path, last_position(), w, h)) {
+        // Nothing placed: back to the idle phase as on a cancel.
+        ::unlink(path.c_str());
+        show_work_file_error();
+        mouse_cursor(1);
+        wait_release();
+        return false;
+    }
+    mouse_cursor(1);
+    ::unlink(path.c_str());
+    full_range();
+    wait_release();
+    mouse_cursor(1);
+    info_show();
+    return true;
 }
 
 // Selecting the source rectangle from corner a; true when the copy was
 // placed, false when the selection or the placing was cancelled.
 bool select_and_place(Point a) {
-    for (;;) {
-        key_flush();
-        shortcut_keys_without(
-            [a] { xor_box(a.x, a.y, editor.mouse_x, editor.mouse_y, kBandPlane); });
-        if (mouse_get(MouseRight)) {
-            mouse_cursor(0);
-            xor_box(a.x, a.y, editor.mouse_x, editor.mouse_y, kBandPlane);
-            mouse_cursor(1);
-            wait_release();
-            return false;
-        }
-        const std::int16_t x = mouse_get(MouseX), y = mouse_get(MouseY);
-        if (differs_from_last(x, y)) {
-            info_show_position();
-            mouse_cursor(0);
-            xor_box(a.x, a.y, editor.mouse_x, editor.mouse_y, kBandPlane);
-            editor.mouse_x = x;
-            editor.mouse_y = y;
-            xor_box(a.x, a.y, editor.mouse_x, editor.mouse_y, kBandPlane);
-            mouse_cursor(1);
-        }
-        if (mouse_get(MouseLeft)) break;
+    RubberBand band{[a](Point end) { xor_box(a.x, a.y, end.x, end.y, kBandPlane); }};
+    band.lift_for_fix_undo = true;
+    if (follow_band(band) == BandEnd::Right) {
+        wait_release();
+        return false;
     }
 
     mouse_cursor(0);
-    xor_box(a.x, a.y, editor.mouse_x, editor.mouse_y, kBandPlane);
-    const Point b{editor.mouse_x, editor.mouse_y};
+    band.draw(last_position());
+    const Point b = last_position();
     const std::string path = copy_work_file_path();
     if (!save_source(path, a, b)) {
         // The band is already off: back to the idle phase as on a cancel.
@@ -217,7 +157,7 @@ void tool_copy() {
         shortcut_keys();
         if (!mouse_get(MouseLeft)) continue;
 
-        const Point a{editor.mouse_x, editor.mouse_y};
+        const Point a = last_position();
         mouse_cursor(0);
         xor_box(a.x, a.y, a.x, a.y, kBandPlane);
         mouse_set_pos(static_cast<std::int16_t>(a.x + 1), static_cast<std::int16_t>(a.y + 1));

@@ -7,6 +7,7 @@
 #include "state/waits.h"
 #include "tools/tool_steps.h"
 #include "tools/tools.h"
+#include "ui/gesture.h"
 #include "ui/info_window.h"
 #include "ui/loop_keys.h"
 

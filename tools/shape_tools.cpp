@@ -12,6 +12,7 @@
 #include "state/waits.h"
 #include "tools/tool_steps.h"
 #include "tools/tools.h"
+#include "ui/gesture.h"
 #include "ui/info_window.h"
 #include "ui/loop_keys.h"
 
@@ -19,58 +20,26 @@ namespace pela {
 
 namespace {
 
-constexpr PlaneBit kBandPlane = 0;
-
-struct Point {
-    std::int16_t x = 0, y = 0;
-};
-
-Point pointer() {
-    return Point{mouse_get(MouseX), mouse_get(MouseY)};
-}
-
 void store_pointer() {
     editor.mouse_x = mouse_get(MouseX);
     editor.mouse_y = mouse_get(MouseY);
 }
 
-bool differs_from_last(Point p) {
-    return p.x != editor.mouse_x || p.y != editor.mouse_y;
-}
-
-// The band phase of LINE from its start point s; returns when it is cancelled.
+// The band phase of LINE from its start point s; every click draws a line
+// and starts the next from its end. Returns when it is cancelled.
 void line_band(Point s) {
-    for (;;) {
-        editor.idle = 0;
-        key_flush();
-        shortcut_keys();
-        if (mouse_get(MouseRight)) {
-            mouse_cursor(0);
-            xor_line(s.x, s.y, editor.mouse_x, editor.mouse_y, kBandPlane);
-            mouse_cursor(1);
-            wait_release();
-            return;
-        }
-        const Point p = pointer();
-        if (differs_from_last(p)) {
-            info_show_position();
-            mouse_cursor(0);
-            xor_line(s.x, s.y, editor.mouse_x, editor.mouse_y, kBandPlane);
-            editor.mouse_x = p.x;
-            editor.mouse_y = p.y;
-            xor_line(s.x, s.y, editor.mouse_x, editor.mouse_y, kBandPlane);
-            mouse_cursor(1);
-        }
-        if (mouse_get(MouseLeft)) {
-            wait_release();
-            mouse_cursor(0);
-            xor_line(s.x, s.y, editor.mouse_x, editor.mouse_y, kBandPlane);
-            draw_line(s.x, s.y, editor.mouse_x, editor.mouse_y, editor.draw_color);
-            s = Point{editor.mouse_x, editor.mouse_y};
-            xor_line(s.x, s.y, s.x, s.y, kBandPlane);
-            mouse_cursor(1);
-        }
+    editor.idle = 0;
+    const RubberBand band{[&s](Point end) { xor_line(s.x, s.y, end.x, end.y, kBandPlane); }};
+    while (follow_band(band) == BandEnd::Left) {
+        wait_release();
+        mouse_cursor(0);
+        band.draw(last_position());
+        draw_line(s.x, s.y, editor.mouse_x, editor.mouse_y, editor.draw_color);
+        s = last_position();
+        xor_line(s.x, s.y, s.x, s.y, kBandPlane);
+        mouse_cursor(1);
     }
+    wait_release();
 }
 
 enum class BoxKind { Outline, Filled };
@@ -78,42 +47,24 @@ enum class BoxKind { Outline, Filled };
 // The band phase of BOX and BOXFILL from corner a: true when the rectangle
 // was drawn, false when it was cancelled.
 bool box_band(Point a, BoxKind kind) {
-    for (;;) {
-        editor.idle = 0;
-        key_flush();
-        shortcut_keys();
-        if (mouse_get(MouseRight)) {
-            mouse_cursor(0);
-            xor_box(a.x, a.y, editor.mouse_x, editor.mouse_y, kBandPlane);
-            mouse_cursor(1);
-            wait_release();
-            full_range();
-            return false;
-        }
-        const Point p = pointer();
-        if (differs_from_last(p)) {
-            info_show_position();
-            mouse_cursor(0);
-            xor_box(a.x, a.y, editor.mouse_x, editor.mouse_y, kBandPlane);
-            editor.mouse_x = p.x;
-            editor.mouse_y = p.y;
-            xor_box(a.x, a.y, editor.mouse_x, editor.mouse_y, kBandPlane);
-            mouse_cursor(1);
-        }
-        if (mouse_get(MouseLeft)) {
-            full_range();
-            wait_release();
-            mouse_cursor(0);
-            xor_box(a.x, a.y, editor.mouse_x, editor.mouse_y, kBandPlane);
-            if (kind == BoxKind::Outline)
-                draw_box(a.x, a.y, editor.mouse_x, editor.mouse_y, editor.draw_color);
-            else
-                fill_box(a.x, a.y, editor.mouse_x, editor.mouse_y, editor.draw_color);
-            mouse_cursor(1);
-            editor.idle = 1;
-            return true;
-        }
+    editor.idle = 0;
+    const RubberBand band{[a](Point end) { xor_box(a.x, a.y, end.x, end.y, kBandPlane); }};
+    if (follow_band(band) == BandEnd::Right) {
+        wait_release();
+        full_range();
+        return false;
     }
+    full_range();
+    wait_release();
+    mouse_cursor(0);
+    band.draw(last_position());
+    if (kind == BoxKind::Outline)
+        draw_box(a.x, a.y, editor.mouse_x, editor.mouse_y, editor.draw_color);
+    else
+        fill_box(a.x, a.y, editor.mouse_x, editor.mouse_y, editor.draw_color);
+    mouse_cursor(1);
+    editor.idle = 1;
+    return true;
 }
 
 void box_tool(BoxKind kind) {
@@ -128,7 +79,7 @@ void box_tool(BoxKind kind) {
         info_show_position();
         if (!mouse_get(MouseLeft)) continue;
 
-        const Point a{editor.mouse_x, editor.mouse_y};
+        const Point a = last_position();
         mouse_cursor(0);
         xor_box(a.x, a.y, a.x, a.y, kBandPlane);
         mouse_set_pos(static_cast<std::int16_t>(a.x + 1), static_cast<std::int16_t>(a.y + 1));
@@ -149,44 +100,26 @@ void show_radius(std::int16_t r) {
 }
 
 // The band phase of CIRCLE around centre c: true when the circle was drawn,
-// false when it was cancelled.
+// false when it was cancelled. The radius follows the pointer's x: the
+// pointer starts on the centre with radius 1.
 bool circle_band(Point c) {
-    std::int16_t r = 1;
-    for (;;) {
-        editor.idle = 0;
-        key_flush();
-        shortcut_keys();
-        show_radius(r);
-        if (mouse_get(MouseRight)) {
-            mouse_cursor(0);
-            xor_circle(c.x, c.y, r, kBandPlane);
-            mouse_cursor(1);
-            wait_release();
-            full_range();
-            return false;
-        }
-        const Point p = pointer();
-        if (differs_from_last(p)) {
-            info_show_position();
-            mouse_cursor(0);
-            xor_circle(c.x, c.y, r, kBandPlane);
-            editor.mouse_x = p.x;
-            editor.mouse_y = p.y;
-            r = static_cast<std::int16_t>(editor.mouse_x - c.x + 1);
-            xor_circle(c.x, c.y, r, kBandPlane);
-            mouse_cursor(1);
-        }
-        if (mouse_get(MouseLeft)) {
-            full_range();
-            wait_release();
-            mouse_cursor(0);
-            xor_circle(c.x, c.y, r, kBandPlane);
-            draw_circle(c.x, c.y, r, editor.draw_color);
-            mouse_cursor(1);
-            editor.idle = 1;
-            return true;
-        }
+    editor.idle = 0;
+    const auto radius = [c](Point end) { return static_cast<std::int16_t>(end.x - c.x + 1); };
+    RubberBand band{[&](Point end) { xor_circle(c.x, c.y, radius(end), kBandPlane); }};
+    band.each_pass = [&] { show_radius(radius(last_position())); };
+    if (follow_band(band) == BandEnd::Right) {
+        wait_release();
+        full_range();
+        return false;
     }
+    full_range();
+    wait_release();
+    mouse_cursor(0);
+    band.draw(last_position());
+    draw_circle(c.x, c.y, radius(last_position()), editor.draw_color);
+    mouse_cursor(1);
+    editor.idle = 1;
+    return true;
 }
 
 }  // namespace
@@ -195,7 +128,7 @@ void tool_pset() {
     editor.idle = 1;
     for (;;) {
         key_flush();
-        Point p = pointer();
+        Point p = pointer_position();
         if (esc_held()) return;
         color_keys();
         shortcut_keys();
@@ -207,9 +140,9 @@ void tool_pset() {
             mouse_cursor(0);
             put_pixel(p.x, p.y, editor.draw_color);
             wait_ticks(1);
-            p = pointer();
+            p = pointer_position();
             // Join the last pass's position to this one, so a fast drag leaves no gaps.
-            if (!differs_from_last(p))
+            if (p == last_position())
                 put_pixel(p.x, p.y, editor.draw_color);
             else
                 draw_line(editor.mouse_x, editor.mouse_y, p.x, p.y, editor.draw_color);
@@ -232,7 +165,7 @@ void tool_line() {
         info_show_position();
         if (!mouse_get(MouseLeft)) continue;
 
-        const Point s{editor.mouse_x, editor.mouse_y};
+        const Point s = last_position();
         mouse_cursor(0);
         xor_line(s.x, s.y, s.x, s.y, kBandPlane);
         wait_ticks(1);
@@ -264,7 +197,7 @@ void tool_circle() {
         info_show_position();
         if (!mouse_get(MouseLeft)) continue;
 
-        const Point c{editor.mouse_x, editor.mouse_y};
+        const Point c = last_position();
         mouse_cursor(0);
         xor_circle(c.x, c.y, 1, kBandPlane);
         mouse_set_range(c.x, c.y, 639, c.y);

@@ -1,5 +1,6 @@
 #include "tools/tool_steps.h"
 
+#include "platform/key_codes.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
 #include "platform/virtual_machine.h"
@@ -10,7 +11,7 @@
 namespace pela {
 
 bool esc_held() {
-    return key_group(0) == 0x01 || machine.close_requested;
+    return key_alone(key::Esc) || machine.close_requested;
 }
 
 void pick_color(std::int16_t x, std::int16_t y, bool both_lines) {
@@ -21,10 +22,6 @@ void pick_color(std::int16_t x, std::int16_t y, bool both_lines) {
     else
         info_show_position();
     mouse_cursor(1);
-}
-
-void full_range() {
-    mouse_set_range(0, 0, 639, 399);
 }
 
 }  // namespace pela

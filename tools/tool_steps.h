@@ -1,5 +1,5 @@
-// Small steps that every tool handler repeats: the ESC test, the colour pick
-// and giving the pointer the whole screen again.
+// Small steps that every tool handler repeats: the ESC test and the colour
+// pick.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +13,5 @@ bool esc_held();
 // The colour under (x, y) becomes the drawing colour; the info window shows
 // it at once (both lines, or the first line only).
 void pick_color(std::int16_t x, std::int16_t y, bool both_lines);
-// The pointer may go anywhere on the screen again.
-void full_range();
 
 }  // namespace pela

@@ -10,6 +10,7 @@
 #include "raster/primitives.h"
 #include "state/editor_state.h"
 #include "state/waits.h"
+#include "ui/gesture.h"
 #include "ui/info_window.h"
 
 namespace pela {
@@ -78,19 +79,19 @@ void color_window() {
     editor.color_window_buffer.reset(new (std::nothrow) std::uint8_t[kColorWindowBufferBytes]);
     if (!editor.color_window_buffer) return;
 
-    // The outlines go through put_pixel: protection is suspended while they are drawn.
-    const auto kept_protect = editor.protect;
-    editor.protect.fill(0);
-    wait_release();
-    editor.saved_mouse_x = mouse_get(MouseX);
-    editor.saved_mouse_y = mouse_get(MouseY);
-    mouse_cursor(0);
-    clear_screen(ClearText);
-    get_block(kLeft, kTop, kRight, kBottom, editor.color_window_buffer.get());
-    draw_window();
-    mouse_set_range(kSwatchLeft, kSwatchTop, 455, kSwatchBottom);
-    mouse_set_pos(swatch_x(editor.draw_color), 100);
-    editor.protect = kept_protect;
+    {
+        // The outlines go through put_pixel: protection is suspended while they are drawn.
+        const ProtectionSuspended unprotected;
+        wait_release();
+        editor.saved_mouse_x = mouse_get(MouseX);
+        editor.saved_mouse_y = mouse_get(MouseY);
+        mouse_cursor(0);
+        clear_screen(ClearText);
+        get_block(kLeft, kTop, kRight, kBottom, editor.color_window_buffer.get());
+        draw_window();
+        mouse_set_range(kSwatchLeft, kSwatchTop, 455, kSwatchBottom);
+        mouse_set_pos(swatch_x(editor.draw_color), 100);
+    }
     for (int i = 0; i < 16; ++i) draw_protect_marker(i);
     mouse_cursor(1);
 
@@ -110,7 +111,7 @@ void color_window() {
     put_block(kLeft, kTop, editor.color_window_buffer.get());
     editor.color_window_buffer.reset();
     wait_release();
-    mouse_set_range(0, 0, 639, 399);
+    full_range();
     mouse_set_pos(editor.saved_mouse_x, editor.saved_mouse_y);
     clear_screen(ClearText);
     editor.mouse_x = editor.saved_mouse_x;

@@ -1,5 +1,6 @@
 #include "ui/loop_keys.h"
 
+#include "platform/key_codes.h"
 #include "platform/keyboard.h"
 #include "platform/text_output.h"
 #include "raster/graphics.h"
@@ -14,30 +15,28 @@ namespace pela {
 
 namespace {
 
-constexpr int kCtrlGroup = 14;
-constexpr int kCtrlBit = 0x10;
-
-// The colour keys in their test order: group, value, colour.
+// The colour keys in their test order. A key counts only when it is alone in
+// its group.
 struct ColorKey {
-    int group;
-    std::uint8_t value;
+    int code;
     int color;
 };
 constexpr ColorKey kColorKeys[] = {
-    {1, 0x04, 0},  {0, 0x02, 1},  {0, 0x04, 2},  {0, 0x08, 3},  {0, 0x10, 4},  {0, 0x20, 5},
-    {0, 0x40, 6},  {0, 0x80, 7},  {1, 0x01, 8},  {1, 0x02, 9},  {3, 0x20, 10}, {5, 0x20, 11},
-    {5, 0x08, 12}, {3, 0x80, 13}, {2, 0x04, 14}, {4, 0x01, 15},
+    {key::Digit0, 0},     {key::Digit1, 1},     {key::Digit1 + 1, 2}, {key::Digit1 + 2, 3},
+    {key::Digit1 + 3, 4}, {key::Digit1 + 4, 5}, {key::Digit1 + 5, 6}, {key::Digit1 + 6, 7},
+    {key::Digit1 + 7, 8}, {key::Digit1 + 8, 9}, {key::A, 10},         {key::B, 11},
+    {key::C, 12},         {key::D, 13},         {key::E, 14},         {key::F, 15},
 };
 
 }  // namespace
 
 bool ctrl_held() {
-    return (key_group(kCtrlGroup) & kCtrlBit) != 0;
+    return key_held(key::Ctrl);
 }
 
 int decode_color_key(const std::uint8_t (&groups)[6]) {
     for (const ColorKey& k : kColorKeys)
-        if (groups[k.group] == k.value) return k.color;
+        if (groups[k.code / 8] == 1 << (k.code % 8)) return k.color;
     return -1;
 }
 
@@ -61,22 +60,22 @@ void color_keys() {
 
 void shortcut_keys() {
     const bool commands_allowed = editor.zoom_active == 0 && editor.idle == 1;
-    if (key_group(7) == 0x80 && commands_allowed) {
+    if (key_alone(key::Help) && commands_allowed) {
         help_viewer();
         return;
     }
-    if (key_group(7) == 0x01 && commands_allowed) {
+    if (key_alone(key::Ins) && commands_allowed) {
         fix_snapshot();
         info_show();
         return;
     }
-    if (key_group(7) == 0x02 && commands_allowed) {
+    if (key_alone(key::Del) && commands_allowed) {
         undo_snapshot();
         info_show();
         return;
     }
-    if (key_group(3) == 0x10 && editor.tool != ToolCopy && commands_allowed) color_window();
-    if (key_group(6) == 0x10) {
+    if (key_alone(key::Return) && editor.tool != ToolCopy && commands_allowed) color_window();
+    if (key_alone(key::Space)) {
         editor.info_attr = static_cast<std::int16_t>((editor.info_attr + 8) % 9);
         info_show();
         wait_ticks(10);

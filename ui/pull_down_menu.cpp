@@ -1,5 +1,6 @@
 #include "ui/pull_down_menu.h"
 
+#include "platform/key_codes.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
 #include "platform/text_output.h"
@@ -28,8 +29,8 @@ int choose_menu_item(const MenuItems& menu) {
     int highlighted = 0;
     for (;;) {
         key_flush();
-        if (mouse_get(MouseRight) || key_group(0) == 0x01) return -1;
-        if (mouse_get(MouseLeft) || key_group(3) == 0x10) return highlighted;
+        if (mouse_get(MouseRight) || key_alone(key::Esc)) return -1;
+        if (mouse_get(MouseLeft) || key_alone(key::Return)) return highlighted;
         int item = highlighted;
         bool moved = false;
         if (key_direction() == next_key) {

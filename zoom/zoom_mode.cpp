@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/key_codes.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
 #include "platform/text_output.h"
@@ -11,6 +12,7 @@
 #include "raster/primitives.h"
 #include "state/editor_state.h"
 #include "state/waits.h"
+#include "ui/gesture.h"
 #include "ui/info_window.h"
 #include "ui/loop_keys.h"
 #include "ui/snapshot.h"
@@ -23,7 +25,6 @@ constexpr int kRegion = 64;  // picture pixels a side
 constexpr int kScale = 4;
 constexpr std::int16_t kMaxCornerX = 576;
 constexpr std::int16_t kMaxCornerY = 336;
-constexpr PlaneBit kBandPlane = 0;
 constexpr std::int16_t kStripTop = 384;
 
 // A text button and the pointer area that presses it.
@@ -162,7 +163,7 @@ std::int16_t zoom_edit(std::int16_t zx, std::int16_t zy) {
         editor.mouse_x = mouse_get(MouseX);
         editor.mouse_y = mouse_get(MouseY);
         key_flush();
-        if (key_group(6) == 0x10) {
+        if (key_alone(key::Space)) {
             editor.info_attr = static_cast<std::int16_t>((editor.info_attr + 7) % 8);
             draw_zoom_status(zx, zy);
             wait_ticks(10);
@@ -232,50 +233,37 @@ std::int16_t zoom_edit(std::int16_t zx, std::int16_t zy) {
 void zoom_mode(std::int16_t x, std::int16_t y) {
     editor.zoom_active = 1;
     clear_screen(ClearText);
-    const auto saved_protect = editor.protect;
-    editor.protect.fill(0);
-
-    mouse_set_range(0, 0, kMaxCornerX, kMaxCornerY);
-    mouse_set_pos(x, y);
-    show_picture(1);
-    editor.mouse_x = x;
-    editor.mouse_y = y;
+    std::int16_t zx = 0, zy = 0;
     const std::int16_t saved_attr = editor.info_attr;
+    {
+        const ProtectionSuspended unprotected;
 
-    // Choose the region with a rubber band that follows the pointer.
-    wait_release();
-    toggle_band(editor.mouse_x, editor.mouse_y);
-    for (;;) {
-        key_flush();
-        shortcut_keys();
-        if (mouse_get(MouseRight)) {
-            toggle_band(editor.mouse_x, editor.mouse_y);
-            mouse_set_range(0, 0, 639, 399);
+        mouse_set_range(0, 0, kMaxCornerX, kMaxCornerY);
+        mouse_set_pos(x, y);
+        show_picture(1);
+        editor.mouse_x = x;
+        editor.mouse_y = y;
+
+        // Choose the region with a rubber band that follows the pointer.
+        wait_release();
+        toggle_band(editor.mouse_x, editor.mouse_y);
+        RubberBand band{[](Point corner) { toggle_band(corner.x, corner.y); }};
+        band.hide_pointer = false;
+        if (follow_band(band) == BandEnd::Right) {
+            full_range();
             wait_release();
-            editor.protect = saved_protect;
             editor.zoom_active = 0;
             return;
         }
-        const std::int16_t mx = mouse_get(MouseX);
-        const std::int16_t my = mouse_get(MouseY);
-        if (mx != editor.mouse_x || my != editor.mouse_y) {
-            info_show_position();
-            toggle_band(editor.mouse_x, editor.mouse_y);
-            editor.mouse_x = mx;
-            editor.mouse_y = my;
-            toggle_band(editor.mouse_x, editor.mouse_y);
-        }
-        if (mouse_get(MouseLeft)) break;
+
+        clear_screen(ClearText);
+        toggle_band(editor.mouse_x, editor.mouse_y);
+        copy_page(PagePicture, PageSnapshot);
+        zx = editor.mouse_x;
+        zy = editor.mouse_y;
+
+        build_zoom_screen(zx, zy);
     }
-
-    clear_screen(ClearText);
-    toggle_band(editor.mouse_x, editor.mouse_y);
-    copy_page(PagePicture, PageSnapshot);
-    const std::int16_t zx = editor.mouse_x;
-    const std::int16_t zy = editor.mouse_y;
-
-    build_zoom_screen(zx, zy);
-    editor.protect = saved_protect;
     // The click that chose the region must not also paint the view's first cell.
     wait_release();
     zoom_edit(zx, zy);
