@@ -1,0 +1,154 @@
+#include "viewer/doll_set.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace pela {
+namespace {
+
+// A palette whose colour c of group g is 0x00GGCC00 + file, so every pixel
+// tells which file, group and colour drew it.
+SetPalette marked_palette(int file, int groups) {
+    SetPalette palette;
+    palette.colors = 16;
+    palette.groups = groups;
+    for (int g = 0; g < groups; ++g)
+        for (int c = 0; c < 16; ++c)
+            palette.rgb.push_back(static_cast<std::uint32_t>(g << 16 | c << 8 | file));
+    return palette;
+}
+
+std::uint32_t mark(int file, int group, int color) {
+    return static_cast<std::uint32_t>(group << 16 | color << 8 | file);
+}
+
+// A width x height cel of one colour with a transparent top-left pixel.
+SetCel block(int width, int height, std::uint8_t color, int x_offset = 0, int y_offset = 0) {
+    SetCel cel;
+    cel.image.width = width;
+    cel.image.height = height;
+    cel.image.pixels.assign(static_cast<std::size_t>(width) * height, color);
+    cel.image.pixels[0] = 0;
+    cel.x_offset = x_offset;
+    cel.y_offset = y_offset;
+    return cel;
+}
+
+// Object 0: two cels (A on top of B); object 1 with palette file 1, fixed twice;
+// object 2 only in set 1. Set 0 in group 0, set 1 in group 3.
+const char kCnf[] =
+    "(20,10)\n"
+    "[5\n"
+    "%a.kcf\n"
+    "%b.kcf\n"
+    "#0 a.cel\n"
+    "#0 b.cel\n"
+    "#1.2 c.cel *1\n"
+    "#2 d.cel :1\n"
+    "$0 2,1 10,5 0,0\n"
+    "$3 0,0 * 15,0\n";
+
+DollSet doll() {
+    return make_doll_set(
+        kCnf, {marked_palette(0, 10), marked_palette(1, 1)},
+        {block(3, 3, 1, 1, 1), block(5, 2, 2), block(4, 4, 3, 2, 0), block(2, 2, 4)});
+}
+
+std::uint32_t pixel(const std::vector<std::uint32_t>& field, int x, int y) {
+    return field[static_cast<std::size_t>(y) * 20 + x];
+}
+
+TEST(DollSet, DrawsLayersAtPositionsPlusOffsetsInTheSetsGroup) {
+    const DollSet d = doll();
+    std::vector<std::uint32_t> field(20 * 10, 0xDEADBEEF);
+    render_set(d, 0, field.data());
+    struct Case {
+        const char* what;
+        int x, y;
+        std::uint32_t color;
+    };
+    const Case cases[] = {
+        {"background: colour 0 of file 0", 0, 0, mark(0, 0, 0)},
+        {"A's transparent corner at its offset shows B beneath", 3, 2, mark(0, 0, 2)},
+        {"B's transparent corner shows the background", 2, 1, mark(0, 0, 0)},
+        {"A on top of B", 4, 2, mark(0, 0, 1)},
+        {"B beyond A", 6, 1, mark(0, 0, 2)},
+        {"A's last pixel", 5, 4, mark(0, 0, 1)},
+        {"beyond A", 6, 4, mark(0, 0, 0)},
+        {"C with palette file 1 at (10 + 2, 5)", 13, 6, mark(1, 0, 3)},
+        {"C's top-left transparent", 12, 5, mark(0, 0, 0)},
+        {"C cut at the field's edge", 15, 8, mark(1, 0, 3)},
+        {"D is not in set 0", 1, 1, mark(0, 0, 0)},
+    };
+    for (const Case& c : cases) EXPECT_EQ(pixel(field, c.x, c.y), c.color) << c.what;
+}
+
+TEST(DollSet, OtherSetHasItsGroupItsPositionsAndFallsBackToGroupZero) {
+    const DollSet d = doll();
+    std::vector<std::uint32_t> field(20 * 10);
+    render_set(d, 1, field.data());
+    EXPECT_EQ(pixel(field, 19, 9), mark(0, 3, 0)) << "background in group 3";
+    EXPECT_EQ(pixel(field, 2, 2), mark(0, 3, 1)) << "A at (0, 0) + (1, 1)";
+    EXPECT_EQ(pixel(field, 16, 1), mark(0, 3, 4)) << "D at (15, 0)";
+    EXPECT_EQ(pixel(field, 12, 6), mark(0, 3, 0)) << "object 1 has no position";
+    EXPECT_EQ(border_color(d, 1), mark(0, 3, 5));
+    EXPECT_EQ(border_color(d, 0), mark(0, 0, 5));
+
+    // A palette file of one group serves every group with its group 0.
+    DollSet moved = doll();
+    moved.sets[1].positions[1] = CnfPosition{0, 0};
+    render_set(moved, 1, field.data());
+    EXPECT_EQ(pixel(field, 5, 0), mark(1, 0, 3));
+}
+
+TEST(DollSet, MissingFilesAndACelWithoutPaletteDrawWhatTheyCan) {
+    DollSet d = make_doll_set(kCnf, {std::nullopt, marked_palette(1, 1)},
+                              {std::nullopt, block(5, 2, 2), block(4, 4, 3)});
+    std::vector<std::uint32_t> field(20 * 10, 0xDEADBEEF);
+    render_set(d, 0, field.data());
+    EXPECT_EQ(pixel(field, 0, 0), 0u) << "no palette file 0: black";
+    EXPECT_EQ(pixel(field, 11, 6), mark(1, 0, 3));
+    EXPECT_EQ(border_color(d, 0), 0u);
+}
+
+TEST(DollSet, HitTestFindsTheTopmostVisiblePixel) {
+    const DollSet d = doll();
+    struct Case {
+        int set, x, y;
+        std::optional<int> object;
+    };
+    const Case cases[] = {
+        {0, 3, 2, 0},
+        {0, 2, 1, std::nullopt},
+        {0, 2, 2, 0},
+        {0, 13, 6, 1},
+        {0, 12, 5, std::nullopt},
+        {0, 1, 1, std::nullopt},
+        {1, 16, 1, 2},
+        {1, 13, 6, std::nullopt},
+        {0, -1, 0, std::nullopt},
+        {0, 20, 0, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(object_at(d, c.set, c.x, c.y), c.object) << c.set << " " << c.x << "," << c.y;
+}
+
+TEST(DollSet, FixedObjectMovesAfterItsFixIsClickedAway) {
+    DollSet d = doll();
+    EXPECT_TRUE(click_object(d, 0));
+    EXPECT_FALSE(click_object(d, 1));
+    EXPECT_FALSE(click_object(d, 1));
+    EXPECT_TRUE(click_object(d, 1));
+    EXPECT_FALSE(click_object(d, 7));
+
+    move_object(d, 0, 0, 3, -1);
+    EXPECT_EQ(d.sets[0].position(0), (CnfPosition{5, 0}));
+    EXPECT_EQ(d.sets[1].position(0), (CnfPosition{0, 0})) << "other sets keep their place";
+    move_object(d, 1, 1, 1, 1);
+    EXPECT_FALSE(d.sets[1].position(1)) << "an object without a place stays without";
+    EXPECT_NE(doll_set_cnf_with_positions(d).find("$0 5,0 10,5 0,0\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace pela
