@@ -25,6 +25,7 @@ int main(int, char**) {
     std::signal(SIGINT, SIG_IGN);
 
     pela::SdlBackend backend;
+    backend.set_screenshot_directory([] { return std::string(pela::editor.file_dir); });
     const bool has_display = backend.open();
     pela::reset_machine(&backend);
     // Without a display there are no graphics: start-up says so and ends.

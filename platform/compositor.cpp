@@ -1,14 +1,11 @@
 #include "platform/compositor.h"
 
 #include <png.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
-#include <string>
 #include <vector>
 
 #if defined(__x86_64__) || defined(__SSE2__)
@@ -16,6 +13,7 @@
 #endif
 
 #include "platform/font/font.h"
+#include "platform/host_files.h"
 
 namespace pela {
 
@@ -277,43 +275,38 @@ void compose_frame(const VirtualMachine& vm, std::uint32_t* out, bool blink_on,
     if (draw_pointer && vm.mouse.visible()) compose_pointer(vm, out);
 }
 
-bool save_frame_png(const char* path, const std::uint32_t* frame) {
+std::vector<std::uint8_t> encode_frame_png(const std::uint32_t* frame) {
     std::vector<std::uint8_t> rgb_rows(static_cast<std::size_t>(kFramePixels) * 3);
     for (int i = 0; i < kFramePixels; ++i) {
         rgb_rows[3 * i] = static_cast<std::uint8_t>(frame[i] >> 16);
         rgb_rows[3 * i + 1] = static_cast<std::uint8_t>(frame[i] >> 8);
         rgb_rows[3 * i + 2] = static_cast<std::uint8_t>(frame[i]);
     }
-
-    // Written beside the target and renamed over it, so that a failed write
-    // never leaves a broken file in place of an old one.
-    std::string temp = std::string(path) + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) return false;
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-    FILE* file = ::fdopen(fd, "wb");
-    if (!file) {
-        ::close(fd);
-        ::unlink(temp.c_str());
-        return false;
-    }
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     image.width = kScreenWidth;
     image.height = kScreenHeight;
     image.format = PNG_FORMAT_RGB;
-    const bool written =
-        png_image_write_to_stdio(&image, file, 0, rgb_rows.data(), kScreenWidth * 3, nullptr) != 0;
-    png_image_free(&image);
-    const bool flushed = std::fflush(file) == 0;
-    const bool ok = std::fclose(file) == 0 && written && flushed;
-    if (!ok || std::rename(temp.c_str(), path) != 0) {
-        ::unlink(temp.c_str());
-        return false;
+    // The first call measures, the second writes.
+    png_alloc_size_t size = 0;
+    std::vector<std::uint8_t> png;
+    if (png_image_write_to_memory(&image, nullptr, &size, 0, rgb_rows.data(), kScreenWidth * 3,
+                                  nullptr) != 0) {
+        png.resize(size);
+        if (png_image_write_to_memory(&image, png.data(), &size, 0, rgb_rows.data(),
+                                      kScreenWidth * 3, nullptr) == 0)
+            png.clear();
+        else
+            png.resize(size);
     }
-    return true;
+    png_image_free(&image);
+    return png;
+}
+
+bool save_frame_png(const char* path, const std::uint32_t* frame) {
+    const std::vector<std::uint8_t> png = encode_frame_png(frame);
+    // Replaced only by a complete new file, never left half-written.
+    return !png.empty() && write_file_replacing(path, png).empty();
 }
 
 }  // namespace pela

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/virtual_machine.h"
 
@@ -24,6 +25,9 @@ void compose_frame(const VirtualMachine& vm, std::uint32_t* out, bool blink_on =
 // processor runs; both give the same pixels.
 enum class GraphicsPath { Fastest, Plain };
 void compose_graphics_layer(const VirtualMachine& vm, std::uint32_t* out, GraphicsPath path);
+
+// A 640 x 400 frame as the bytes of a PNG file; empty when it cannot be made.
+std::vector<std::uint8_t> encode_frame_png(const std::uint32_t* frame);
 
 // Writes a 640 x 400 frame as a PNG file; false when it cannot be written.
 bool save_frame_png(const char* path, const std::uint32_t* frame);

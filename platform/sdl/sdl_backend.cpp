@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/compositor.h"
+#include "platform/screenshot.h"
 #include "platform/sdl/sdl_key_table.h"
 #include "platform/sdl/typed_keys.h"
 #include "platform/sdl/window_layout.h"
@@ -31,12 +32,15 @@ constexpr std::uint64_t kPumpIntervalUs = 500;
 // place, and how long after each further change of it.
 constexpr std::uint64_t kPinUs = 500000;
 constexpr std::uint64_t kPinAfterChangeUs = 250000;
+// How long the window's title tells where a saved screen went.
+constexpr std::uint64_t kTitleNoticeUs = 4000000;
+constexpr const char* kWindowTitle = "PELA";
 constexpr int kBeepHz = 2000;
 constexpr int kBeepMs = 100;
 
 // The window's own keys, never seen by the program. An entry without a
 // modifier answers only to the bare key.
-enum class WindowAction { FullScreen, Aspect, IntegerOnly, LetMouseGo };
+enum class WindowAction { FullScreen, Aspect, IntegerOnly, SaveScreen, LetMouseGo };
 enum class Modifier { None, Shift, Any };
 struct WindowKey {
     SDL_Scancode scancode;
@@ -47,6 +51,7 @@ constexpr WindowKey kWindowKeys[] = {
     {SDL_SCANCODE_F11, Modifier::None, WindowAction::FullScreen},
     {SDL_SCANCODE_F11, Modifier::Shift, WindowAction::IntegerOnly},
     {SDL_SCANCODE_F12, Modifier::None, WindowAction::Aspect},
+    {SDL_SCANCODE_F12, Modifier::Shift, WindowAction::SaveScreen},
     {SDL_SCANCODE_SCROLLLOCK, Modifier::Any, WindowAction::LetMouseGo},
 };
 
@@ -191,7 +196,7 @@ bool SdlBackend::open() {
     if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0)
         frame_interval_us_ = 1000000 / mode.refresh_rate;
     const WindowSize size = first_window_size(desktop, picture_shape(aspect_4_3_));
-    window_ = SDL_CreateWindow("PELA", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
+    window_ = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
                                size.height, SDL_WINDOW_RESIZABLE);
     if (!window_) {
         report_no_display(SDL_GetError());
@@ -227,6 +232,10 @@ std::uint64_t SdlBackend::now_us() {
 
 void SdlBackend::poll(PollKind kind) {
     if (!video_ready_) return;
+    if (title_until_us_ != 0 && now_us() >= title_until_us_) {
+        title_until_us_ = 0;
+        SDL_SetWindowTitle(window_, kWindowTitle);
+    }
     if (test_dump_asked) write_test_dump();
     const bool waiting_for_tick = kind == PollKind::Ticks && machine.timer_hooked;
     // Long without input, every read rests (an event still wakes it at once);
@@ -355,6 +364,9 @@ void SdlBackend::apply_key(const SDL_KeyboardEvent& key, bool down) {
             case WindowAction::IntegerOnly:
                 toggle_integer_only();
                 break;
+            case WindowAction::SaveScreen:
+                save_screen();
+                break;
             case WindowAction::LetMouseGo:
                 if (relative_active_) set_relative_mode(false);
                 break;
@@ -375,6 +387,18 @@ void SdlBackend::apply_key(const SDL_KeyboardEvent& key, bool down) {
     const char letter = typing == TypingKey::Letter ? static_cast<char>(key.keysym.sym) : '\0';
     const bool ctrl = (key.keysym.mod & KMOD_CTRL) != 0;
     type_bytes(typed_bytes_for_key(typing, letter, ctrl, machine.child_running));
+}
+
+void SdlBackend::save_screen() {
+    // The picture as the user sees it, text plane included, without the pointer.
+    std::vector<std::uint32_t> frame(kFramePixels);
+    compose_frame(machine, frame.data(), true, false);
+    const std::string directory = screenshot_directory_ ? screenshot_directory_() : std::string();
+    const ScreenshotResult saved = save_screenshot(directory, frame.data());
+    const std::string notice = saved.error.empty() ? "PELA - saved " + saved.path
+                                                   : "PELA - the screen was not saved: " + saved.error;
+    SDL_SetWindowTitle(window_, notice.c_str());
+    title_until_us_ = now_us() + kTitleNoticeUs;
 }
 
 void SdlBackend::apply_motion(int window_x, int window_y) {

@@ -19,6 +19,8 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/backend.h"
@@ -36,6 +38,12 @@ class SdlBackend : public Backend {
 
     // Opens the window; false when there is no display to open it on.
     bool open();
+
+    // Where SHIFT+F12 saves the screen (the program's file directory);
+    // without it, the current directory.
+    void set_screenshot_directory(std::function<std::string()> directory) {
+        screenshot_directory_ = std::move(directory);
+    }
 
     void poll(PollKind kind) override;
     std::uint64_t now_us() override;
@@ -86,7 +94,12 @@ class SdlBackend : public Backend {
     void write_test_dump();
 
     void play_beep();
+    // Saves the screen as a PNG under the next free PELAnnnn.PNG and says
+    // where in the window's title for a few seconds.
+    void save_screen();
 
+    std::function<std::string()> screenshot_directory_;
+    std::uint64_t title_until_us_ = 0;  // when the title's notice gives way, 0 when none
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
