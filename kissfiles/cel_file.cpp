@@ -73,14 +73,14 @@ void stamp_cel(const CelImage& image, int x0, int y0) {
 std::int16_t cel_save() {
     Point a, b;
     for (;;) {
-        // 1. Back to the picture, the pointer where it was before the menu.
+        // Back to the picture, the pointer where it was before the menu.
         wait_release();
         full_range();
         mouse_set_pos(editor.saved_mouse_x, editor.saved_mouse_y);
         show_picture(1);
         mouse_cursor(1);
 
-        // 2. First corner; the right button gives up.
+        // First corner; the right button gives up.
         for (;;) {
             const Point now = pointer_position();
             editor.mouse_x = now.x;
@@ -96,7 +96,7 @@ std::int16_t cel_save() {
             }
         }
 
-        // 3. The band starts as the one pixel A; the second corner lies right of and below A.
+        // The band starts as the one pixel A; the second corner lies right of and below A.
         mouse_cursor(0);
         band(a, a);
         editor.mouse_x = a.x;
@@ -111,11 +111,11 @@ std::int16_t cel_save() {
         wait_release();
         mouse_cursor(1);
 
-        // 4. Drag to the second corner.
+        // Drag to the second corner.
         if (drag_second_corner(a, b) == Drag::Done) break;
     }
 
-    // 5. The name, with the picture hidden.
+    // The name, with the picture hidden.
     mouse_cursor(0);
     clear_screen(ClearText);
     show_picture(0);
@@ -127,41 +127,42 @@ std::int16_t cel_save() {
         return 1;
     }
 
-    // 6. The band is never part of the saved pixels.
+    // The band is never part of the saved pixels.
     band(a, b);
 
-    // 7. An existing file is replaced only when the user agrees.
+    // An existing file is replaced only when the user agrees.
     if (!confirm_overwrite(answer.name)) {
         show_picture(1);
         end_file_command();
         return 1;
     }
 
-    // 8. The picture shows under the text while the file is written.
+    // The picture shows under the text while the file is written.
     show_graphics(1);
     show_group_color_zero();
     print_text("\nSAVING %s\n", answer.name.c_str());
 
-    // 9-11. A new file takes the old one's place only once it is complete.
+    // A new file takes the old one's place only once it is complete.
     const std::vector<std::uint8_t> file = cel_from_picture(a.x, a.y, b.x, b.y);
-    if (!write_file_replacing(file_path_for(answer.name), file).empty()) {
-        show_file_failure("Cannot OPEN", Warning::TwoBeeps);
+    if (const std::string reason = write_file_replacing(file_path_for(answer.name), file);
+        !reason.empty()) {
+        show_save_failure(reason);
         end_file_command();
         return 1;
     }
 
-    // 12.
+    // The saved file becomes the current cel.
     set_field(editor.cel_name, answer.name.c_str());
     end_file_command();
     return 1;
 }
 
 std::int16_t cel_load() {
-    // 1. The pointer stays hidden until the command ends.
+    // The pointer stays hidden until the command ends.
     full_range();
     mouse_cursor(0);
 
-    // 2.
+    // The name; when there is nothing to load, the message stays 2 s.
     const FileNameAnswer answer =
         ask_file_name(FileKind::Cel, FilePurpose::Load, "CEL LOAD\n", TextCyan);
     if (answer.outcome == NameOutcome::NothingToLoad) wait_ticks(200);
@@ -170,7 +171,7 @@ std::int16_t cel_load() {
         return 1;
     }
 
-    // 3-4. The whole file is read once; the header decides whether it is used.
+    // The whole file is read once; the header decides whether it is used.
     print_text("\nLOADING %s\n", answer.name.c_str());
     const auto bytes = read_regular_file(file_path_for(answer.name), kCelMaxFileBytes);
     if (!bytes) {
@@ -188,7 +189,7 @@ std::int16_t cel_load() {
     const Point last = {static_cast<std::int16_t>(image.width - 1),
                         static_cast<std::int16_t>(image.height - 1)};
 
-    // 5. The pointer is the cel's top-left corner and keeps the whole cel on the screen.
+    // The pointer is the cel's top-left corner and keeps the whole cel on the screen.
     show_picture(1);
     mouse_set_pos(0, 0);
     mouse_set_range(0, 0, static_cast<std::int16_t>(kCelMaxWidth - image.width),
@@ -199,7 +200,7 @@ std::int16_t cel_load() {
     editor.mouse_y = at.y;
     wait_release();
 
-    // 6. Placement; the right button gives up.
+    // Placement; the right button gives up.
     RubberBand outline{[last](Point p) {
         band(p, {static_cast<std::int16_t>(p.x + last.x), static_cast<std::int16_t>(p.y + last.y)});
     }};
@@ -212,11 +213,11 @@ std::int16_t cel_load() {
     }
     at = last_position();
 
-    // 7-9. Stamp at the pointer.
+    // The frame goes and the cel is stamped at the pointer.
     outline.draw(at);
     stamp_cel(image, at.x, at.y);
 
-    // 10.
+    // The loaded file becomes the current cel.
     set_field(editor.cel_name, answer.name.c_str());
     end_file_command();
     return 1;

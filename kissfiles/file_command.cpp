@@ -22,6 +22,10 @@ void show_file_failure(const char* message, Warning warning) {
     wait_ticks(200);
 }
 
+void show_save_failure(const std::string& reason) {
+    show_file_failure(("Cannot OPEN: " + reason).c_str(), Warning::TwoBeeps);
+}
+
 void end_file_command() {
     clear_screen(ClearText);
     full_range();

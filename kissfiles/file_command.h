@@ -15,6 +15,9 @@ enum class Warning { OneBeep, TwoBeeps };
 
 // Prints `message` where the text cursor stands and pauses as `warning` says.
 void show_file_failure(const char* message, Warning warning);
+// A save that could not be written: "Cannot OPEN" with the host's reason,
+// two beeps.
+void show_save_failure(const std::string& reason);
 
 // The way out of a file command: text plane cleared, the pointer free on the
 // whole screen and shown, the info window drawn.

@@ -15,11 +15,11 @@
 namespace pela {
 
 std::int16_t kcf_save() {
-    // 1. The picture stays hidden, as the command menu left it.
+    // The picture stays hidden, as the command menu left it.
     full_range();
     mouse_cursor(0);
 
-    // 2.
+    // The name to save under.
     const FileNameAnswer answer =
         ask_file_name(FileKind::Kcf, FilePurpose::Save, "KCF SAVE\n", TextMagenta);
     if (answer.outcome != NameOutcome::Named) {
@@ -27,17 +27,18 @@ std::int16_t kcf_save() {
         return 1;
     }
 
-    // 3.
+    // An existing file is replaced only when the user agrees.
     if (!confirm_overwrite(answer.name)) {
         end_file_command();
         return 1;
     }
 
-    // 4-7. A new file takes the old one's place only once it is complete.
+    // A new file takes the old one's place only once it is complete.
     print_text("\nSAVING %s\n", answer.name.c_str());
     const auto file = encode_kcf(editor.palettes);
-    if (!write_file_replacing(file_path_for(answer.name), file).empty()) {
-        show_file_failure("Cannot OPEN", Warning::TwoBeeps);
+    if (const std::string reason = write_file_replacing(file_path_for(answer.name), file);
+        !reason.empty()) {
+        show_save_failure(reason);
         end_file_command();
         return 1;
     }
@@ -47,11 +48,11 @@ std::int16_t kcf_save() {
 }
 
 std::int16_t kcf_load() {
-    // 1.
+    // The picture stays hidden, as the command menu left it.
     full_range();
     mouse_cursor(0);
 
-    // 2.
+    // The name; when there is nothing to load, the message stays 2 s.
     const FileNameAnswer answer =
         ask_file_name(FileKind::Kcf, FilePurpose::Load, "KCF LOAD\n", TextCyan);
     if (answer.outcome == NameOutcome::NothingToLoad) wait_ticks(200);
@@ -60,7 +61,7 @@ std::int16_t kcf_load() {
         return 1;
     }
 
-    // 3-8. Every check passes before any group changes.
+    // Every check passes before any group changes.
     print_text("\nLOADING %s\n", answer.name.c_str());
     // Ten groups of sixteen colours: no palette file this program reads needs more.
     const auto bytes = read_regular_file(file_path_for(answer.name), kKcfFileBytes);
@@ -78,7 +79,7 @@ std::int16_t kcf_load() {
         return 1;
     }
 
-    // 9-10. The new groups, and the current one on the hardware palette.
+    // The new groups, and the current one on the hardware palette.
     editor.palettes = kcf.palettes;
     load_palette_group(editor.palettes[editor.palette_group]);
     set_field(editor.kcf_name, answer.name.c_str());

@@ -153,9 +153,10 @@ std::int16_t save_config() {
     // An old file under another spelling of the name is the one replaced.
     const std::string path = resolve_existing(config_file_path());
     const std::vector<std::uint8_t> bytes = config_bytes();
-    if (write_file_replacing(path, bytes).empty()) return 1;
+    const std::string reason = write_file_replacing(path, bytes);
+    if (reason.empty()) return 1;
     // Ending the program here would lose the picture: report and go on.
-    print_text("\n%s", exit_message(ExitConfigWrite));
+    print_text("\n%s%s\n", exit_message(ExitConfigWrite), reason.c_str());
     beep();
     wait_ticks(300);
     return 0;

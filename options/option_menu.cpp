@@ -84,8 +84,7 @@ std::int16_t run_external(ExternalCommand command) {
     text_cursor(1);
 
     // A program that cannot be found or started leaves only the screen switch.
-    if (const auto request = external_request(command, path_to_cnf))
-        machine.backend->run_child(*request);
+    if (const auto request = external_request(command, path_to_cnf)) run_child_program(*request);
 
     text_color(0, 7);
     clear_screen(ClearText);

@@ -378,4 +378,8 @@ int run_child_on_terminal(const ChildRequest& request) {
     return 0;
 }
 
+int run_child_program(const ChildRequest& request) {
+    return machine.backend->run_child(request);
+}
+
 }  // namespace pela

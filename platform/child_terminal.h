@@ -34,6 +34,10 @@ std::optional<std::string> find_host_shell();
 // ANSI colour index (0..15: bit 0 red, bit 1 green, bit 2 blue, 8..15 bright).
 std::uint8_t text_color_of_ansi(int ansi_index);
 
+// Runs a child on a terminal shown in the text plane, through the backend,
+// and waits for it to end; its exit status, or -1 when it could not start.
+int run_child_program(const ChildRequest& request);
+
 // A terminal emulator of `rows` x 80 cells.
 class ChildTerminal {
   public:

@@ -41,8 +41,10 @@ int create_work_file(const std::string& path);
 // to the file it names; the old file's permissions are kept; a file the user
 // may not write is refused. The new file has no name until it is complete
 // where the file system allows, and temporaries left by a killed save are
-// removed. Returns an empty string on success, else a short reason.
-std::string write_file_replacing(const std::string& path, std::span<const std::uint8_t> bytes);
+// removed. Returns an empty string on success, else a short reason for the
+// user (the host's words for the error).
+[[nodiscard]] std::string write_file_replacing(const std::string& path,
+                                               std::span<const std::uint8_t> bytes);
 
 // Writes every byte to an open descriptor; false on an error or a full disk.
 bool write_all(int fd, std::span<const std::uint8_t> bytes);

@@ -122,4 +122,8 @@ void beep() {
     put_char(0x07);
 }
 
+void write_stdout(std::string_view text) {
+    machine.backend->write_stdout(text);
+}
+
 }  // namespace pela

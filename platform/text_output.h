@@ -35,5 +35,7 @@ std::int16_t text_color(std::int16_t style, std::int16_t color);
 void clear_to_end();
 std::int16_t text_display(std::int16_t on);
 void beep();  // BEL through the console
+// Text for the process's standard output (the exit messages), UTF-8.
+void write_stdout(std::string_view text);
 
 }  // namespace pela

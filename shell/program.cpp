@@ -37,8 +37,8 @@ std::string program_directory(const std::string& program_path, const std::string
 }  // namespace
 
 std::int16_t startup(const std::string& program_path) {
-    // 1-2: the critical-error handler and the current drive do not exist on
-    // this host: failing calls already return errors, and there are no drives.
+    // No critical-error handler and no current drive on this host: failing
+    // calls already return errors, and there are no drive letters.
     editor.start_drive = 0;
     if (graphics_init() == 0) return ExitNoGraphics;
     if (mouse_init() == 0) return ExitNoMouse;
@@ -132,7 +132,7 @@ void shutdown(std::int16_t code) {
     function_key_line(1);
     text_cursor(1);
     machine.bios_0500 |= 0x20;
-    machine.backend->write_stdout(exit_message(code));
+    write_stdout(exit_message(code));
     throw ProgramExit{code == ExitNormal ? 0 : 1};
 }
 

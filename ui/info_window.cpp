@@ -11,7 +11,8 @@ namespace {
 constexpr const char* kToolNames[7] = {"PSET   ", "LINE   ", "BOX    ", "BOXFILL",
                                        "CIRCLE ", "PAINT  ", "COPY   "};
 
-// Steps 1 to 4 of info_show: cursor off, text plane on or off, colour, line 1.
+// The info window's first line: the text cursor off, the text plane on or off
+// as the attribute says, then the position (and the drawing colour when idle).
 void show_first_line() {
     text_cursor(0);
     text_display(editor.info_attr == 8 ? 0 : 1);

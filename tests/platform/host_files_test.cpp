@@ -137,7 +137,8 @@ TEST_F(HostFilesTest, ASaveKilledHalfWayLeavesOnlyTheOldFile) {
         ::prctl(PR_SET_DUMPABLE, 0);
         const rlimit limit{4096, 4096};
         ::setrlimit(RLIMIT_FSIZE, &limit);
-        write_file_replacing(dir + "/A.CEL", std::vector<std::uint8_t>(1 << 20, 0x5A));
+        static_cast<void>(
+            write_file_replacing(dir + "/A.CEL", std::vector<std::uint8_t>(1 << 20, 0x5A)));
         ::_exit(0);
     }
     int status = 0;
