@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "effects/colour_change.h"
+#include "effects/color_change.h"
 #include "ui/pull_down_menu.h"
 #include "ui/snapshot.h"
 
@@ -13,7 +13,7 @@ namespace {
 constexpr std::array<const char*, 5> kEffectLabels = {
     "  FIX   ", "  UNDO  ", "  CLEAR ", "C.CHANGE", " A.A.M. ",
 };
-enum EffectItem { ItemFix, ItemUndo, ItemClear, ItemColourChange, ItemAntialias };
+enum EffectItem { ItemFix, ItemUndo, ItemClear, ItemColorChange, ItemAntialias };
 
 }  // namespace
 
@@ -29,8 +29,8 @@ void effect_menu() {
         case ItemClear:
             clear_screen_command();
             break;
-        case ItemColourChange:
-            colour_change();
+        case ItemColorChange:
+            color_change();
             break;
         case ItemAntialias:
             outline_antialias();

@@ -250,7 +250,7 @@ bool ChildTerminal::show(TextPlane& plane) const {
             cell.ch = ch;
             cell.blink = source.attrs.blink != 0;
             if (source.attrs.reverse) {
-                // The text plane's reverse fills the cell with the colour.
+                // The text plane's reverse fills the cell with the color.
                 cell.reverse = true;
                 cell.color = static_cast<std::uint8_t>(foreground < 0 ? 7 : foreground);
             } else if (background > 0) {

@@ -61,15 +61,15 @@ void fill_view_cell(int i, int j, std::int16_t c) {
 // The region is read from page 1 first and then drawn on page 0: the same
 // cells as reading and filling one at a time, without switching pages 8192 times.
 void fill_view(std::int16_t zx, std::int16_t zy) {
-    std::array<std::array<ColorIndex, kRegion>, kRegion> colours{};
+    std::array<std::array<ColorIndex, kRegion>, kRegion> colors{};
     select_pages(PageSnapshot, 0);
     for (int i = 0; i < kRegion; ++i)
         for (int j = 0; j < kRegion; ++j)
-            colours[i][j] =
+            colors[i][j] =
                 get_pixel(static_cast<std::int16_t>(zx + i), static_cast<std::int16_t>(zy + j));
     select_pages(PagePicture, 0);
     for (int i = 0; i < kRegion; ++i)
-        for (int j = 0; j < kRegion; ++j) fill_view_cell(i, j, colours[i][j]);
+        for (int j = 0; j < kRegion; ++j) fill_view_cell(i, j, colors[i][j]);
 }
 
 void build_zoom_screen(std::int16_t zx, std::int16_t zy) {
@@ -103,7 +103,7 @@ void scroll(const Button& b, std::int16_t& zx, std::int16_t& zy) {
     draw_zoom_status(zx, zy);
 }
 
-int held_colour_key() {
+int held_color_key() {
     std::uint8_t groups[6];
     for (std::int16_t g = 0; g < 6; ++g) groups[g] = static_cast<std::uint8_t>(key_group(g));
     return decode_color_key(groups);
@@ -168,8 +168,8 @@ std::int16_t zoom_edit(std::int16_t zx, std::int16_t zy) {
             draw_zoom_status(zx, zy);
             wait_ticks(10);
         }
-        if (const int colour = held_colour_key(); colour >= 0) {
-            editor.draw_color = static_cast<std::int16_t>(colour);
+        if (const int color = held_color_key(); color >= 0) {
+            editor.draw_color = static_cast<std::int16_t>(color);
             draw_zoom_status(zx, zy);
         }
         const std::int16_t x = editor.mouse_x;

@@ -54,10 +54,10 @@ bool on_screen(long x, long y) {
 int page_pixel(int page, int x, int y) {
     const int offset = y * kBytesPerRow + x / 8;
     const auto mask = static_cast<std::uint8_t>(0x80 >> (x % 8));
-    int colour = 0;
+    int color = 0;
     for (int p = 0; p < kPlaneCount; ++p)
-        if (machine.pages[page].planes[p][offset] & mask) colour |= 1 << p;
-    return colour;
+        if (machine.pages[page].planes[p][offset] & mask) color |= 1 << p;
+    return color;
 }
 
 // Shorthand lines expand into these, keeping the shorthand's place in the file.

@@ -548,12 +548,12 @@ bool SdlBackend::prepare_prescaled(const PictureLayout& layout) {
 
 void SdlBackend::draw_window() {
     const PictureLayout layout = output_layout();
-    // The border shows where the picture ends: never the picture's colour 0.
+    // The border shows where the picture ends: never the picture's color 0.
     const PaletteLevels& level = machine.palette[0];
-    const std::uint32_t colour0 = machine.graphics_shown && machine.graphics_mode
-                                      ? (level.r * 17u) << 16 | (level.g * 17u) << 8 | level.b * 17u
-                                      : 0u;
-    const std::uint32_t border = border_colour(colour0);
+    const std::uint32_t color0 = machine.graphics_shown && machine.graphics_mode
+                                     ? (level.r * 17u) << 16 | (level.g * 17u) << 8 | level.b * 17u
+                                     : 0u;
+    const std::uint32_t border = border_color(color0);
     SDL_SetRenderDrawColor(renderer_, border >> 16 & 0xFF, border >> 8 & 0xFF, border & 0xFF, 255);
     SDL_RenderClear(renderer_);
     const SDL_Rect rect = to_rect(layout);
@@ -658,9 +658,9 @@ void SdlBackend::write_test_dump() {
         for (int x = 0; x < kScreenWidth; ++x) {
             const int byte = y * (kScreenWidth / 8) + x / 8;
             const int bit = 7 - x % 8;
-            int colour = 0;
-            for (int p = 0; p < kPlaneCount; ++p) colour |= ((planes[p][byte] >> bit) & 1) << p;
-            if (colour != 0) std::fprintf(file, "pixel %d %d %d\n", x, y, colour);
+            int color = 0;
+            for (int p = 0; p < kPlaneCount; ++p) color |= ((planes[p][byte] >> bit) & 1) << p;
+            if (color != 0) std::fprintf(file, "pixel %d %d %d\n", x, y, color);
         }
     const bool written = std::fclose(file) == 0;
     if (written) std::rename(partial.c_str(), test_dump_path_);

@@ -100,13 +100,13 @@ WindowPoint picture_to_window(const PictureLayout& layout, int x, int y) {
             layout.y + middle(y, layout.height, kPictureHeight)};
 }
 
-std::uint32_t border_colour(std::uint32_t colour0) {
+std::uint32_t border_color(std::uint32_t color0) {
     constexpr std::uint32_t kDarkGrey = 0x303030;
     constexpr std::uint32_t kMidGrey = 0x686868;
     constexpr int kClose = 0x30;
     int brightest = 0, distance = 0;
     for (int shift = 0; shift < 24; shift += 8) {
-        const int channel = static_cast<int>((colour0 >> shift) & 0xFF);
+        const int channel = static_cast<int>((color0 >> shift) & 0xFF);
         brightest = std::max(brightest, channel);
         distance = std::max(distance, std::abs(channel - 0x30));
     }

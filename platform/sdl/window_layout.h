@@ -60,7 +60,7 @@ WindowPoint picture_to_window(const PictureLayout& layout, int x, int y);
 
 // The border's colour, 0x00RRGGBB: a dark grey, or one clearly unlike
 // `colour0` (the picture's background) when that is close to it.
-std::uint32_t border_colour(std::uint32_t colour0);
+std::uint32_t border_color(std::uint32_t color0);
 
 // How long a poll that brought nothing rests in the host's event wait
 // (which new input ends at once).

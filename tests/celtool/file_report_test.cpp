@@ -55,7 +55,7 @@ struct Case {
     const char* problem;  // a piece of the one problem expected, or "" for none
 };
 
-TEST(FileReportTest, TellsFormatSizeColoursAndProblems) {
+TEST(FileReportTest, TellsFormatSizeColorsAndProblems) {
     const PaletteGroups groups{};
     const auto kcf = encode_kcf(groups);
     const Bytes palette(kcf.begin(), kcf.end());

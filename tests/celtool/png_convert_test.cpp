@@ -98,7 +98,7 @@ TEST(PngConvertTest, LevelIsTheNearestOfSixteen) {
 }
 
 // A palette PNG whose transparent entry is not entry 0: the two trade places.
-TEST(PngConvertTest, PalettePngTransparentEntryBecomesColourZero) {
+TEST(PngConvertTest, PalettePngTransparentEntryBecomesColorZero) {
     const std::vector<png_color> palette = {
         {255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {10, 20, 30}, {255, 255, 255}};
     const std::vector<png_byte> alpha = {255, 255, 255, 0};
@@ -115,7 +115,7 @@ TEST(PngConvertTest, PalettePngTransparentEntryBecomesColourZero) {
 
 // A 256-entry palette of which few are used: those are numbered in palette
 // order, the first used one as colour 0 when none is transparent.
-TEST(PngConvertTest, LargePaletteWithFewColoursIsRenumbered) {
+TEST(PngConvertTest, LargePaletteWithFewColorsIsRenumbered) {
     std::vector<png_color> palette(256);
     for (int i = 0; i < 256; ++i)
         palette[i] = {static_cast<png_byte>(i), 0, static_cast<png_byte>(255 - i)};
@@ -127,7 +127,7 @@ TEST(PngConvertTest, LargePaletteWithFewColoursIsRenumbered) {
     EXPECT_EQ(result.colors.r[2], level_of_channel(200));
 }
 
-TEST(PngConvertTest, TrueColourPngIsNumberedInOrderOfAppearance) {
+TEST(PngConvertTest, TrueColorPngIsNumberedInOrderOfAppearance) {
     // RGBA: a transparent pixel anywhere makes colour 0.
     const std::vector<std::uint8_t> rgba = {
         255, 0, 0, 255, 0, 0, 0, 0, 0, 255, 0, 255, 255, 0, 0, 255, 9, 9, 9, 0, 0, 0, 255, 255,

@@ -1,4 +1,4 @@
-#include "effects/colour_change.h"
+#include "effects/color_change.h"
 #include "effects/pixel_grid.h"
 #include "support/fresh_machine.h"
 
@@ -101,7 +101,7 @@ TEST_F(AreaEffectsTest, OutlineAntialiasFollowsTheScanOrder) {
     }
 }
 
-TEST_F(AreaEffectsTest, ColourReplacementStaysInsideTheRectangleBorderIncluded) {
+TEST_F(AreaEffectsTest, ColorReplacementStaysInsideTheRectangleBorderIncluded) {
     const EffectCase cases[] = {
         {"border pixels are inside, pixels outside keep their colour",
          {"3333", "3333", "3333"},
@@ -116,7 +116,7 @@ TEST_F(AreaEffectsTest, ColourReplacementStaysInsideTheRectangleBorderIncluded) 
     for (const EffectCase& c : cases) {
         reset_machine(&backend);
         testing::draw_grid(kLeft, kTop, c.before);
-        replace_colour(placed(c.rect), c.first, c.second);
+        replace_color(placed(c.rect), c.first, c.second);
         const PixelGrid got = testing::read_grid(kLeft, kTop, static_cast<int>(c.before[0].size()),
                                                  static_cast<int>(c.before.size()));
         EXPECT_EQ(got, c.after) << c.name << testing::show(got);

@@ -33,7 +33,7 @@ TEST_F(CelPictureTest, RectangleOfThePictureIsPackedTwoPixelsAByte) {
     EXPECT_EQ(file[10], 2);
 }
 
-TEST_F(CelPictureTest, ColourZeroShowsThePictureAndProtectedColoursAreReplaced) {
+TEST_F(CelPictureTest, ColorZeroShowsThePictureAndProtectedColorsAreReplaced) {
     fill_box(10, 10, 13, 11, 6);
     put_pixel(13, 11, 4);
     editor.protect[6] = 1;

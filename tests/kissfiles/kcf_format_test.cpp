@@ -148,7 +148,7 @@ TEST(KcfFormat, HighNibbleOfTheGreenByteIsIgnored) {
     }
 }
 
-TEST(KcfFormat, FewerColoursAGroupChangeOnlyThoseColours) {
+TEST(KcfFormat, FewerColorsAGroupChangeOnlyThoseColors) {
     // 2 groups of 4 colours: 8 entries, laid out 4 to a group.
     Bytes file = kcf_header(4, 2);
     for (int i = 0; i < 8; ++i) {

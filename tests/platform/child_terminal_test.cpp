@@ -27,7 +27,7 @@ TEST(TextColorOfAnsi, RedGreenBlueBitsBecomeTheTextPlaneBits) {
     for (int i = 0; i < 16; ++i) EXPECT_EQ(text_color_of_ansi(i), expected[i]) << "ansi=" << i;
 }
 
-TEST(ChildTerminalScreen, CellsCarryCharacterColourAndReverse) {
+TEST(ChildTerminalScreen, CellsCarryCharacterColorAndReverse) {
     struct Case {
         const char* output;
         int col, row;

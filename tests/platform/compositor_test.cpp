@@ -137,7 +137,7 @@ TEST_F(ComposeTest, DisplayPageIsTheOneShown) {
     EXPECT_EQ(at(5, 5), palette_rgb(1));
 }
 
-TEST_F(ComposeTest, TextGlyphPixelsInTheCellColourOverTheGraphics) {
+TEST_F(ComposeTest, TextGlyphPixelsInTheCellColorOverTheGraphics) {
     fill_graphics(9);
     write_at(3, 2, 0, TextYellow, "A");
     compose();
@@ -156,7 +156,7 @@ TEST_F(ComposeTest, TextGlyphPixelsInTheCellColourOverTheGraphics) {
     EXPECT_EQ(at(32, 40), palette_rgb(9));
 }
 
-TEST_F(ComposeTest, TextColoursAreTheEightFullIntensityColours) {
+TEST_F(ComposeTest, TextColorsAreTheEightFullIntensityColors) {
     const std::uint32_t expected[8] = {0x000000, 0x0000FF, 0xFF0000, 0xFF00FF,
                                        0x00FF00, 0x00FFFF, 0xFFFF00, 0xFFFFFF};
     for (int c = 0; c < 8; ++c) write_at(c, 0, 1, c, " ");  // reverse space: a filled cell

@@ -56,7 +56,7 @@ TEST_F(TextConsoleTest, LocateSendsTwoDigitOneBasedRowThenColumn) {
             << "col=" << c.col << " row=" << c.row;
 }
 
-TEST_F(TextConsoleTest, TextColorSendsTheResetThenStylePairAndColourDigit) {
+TEST_F(TextConsoleTest, TextColorSendsTheResetThenStylePairAndColorDigit) {
     struct Case {
         int style, color;
         const char* sent;
@@ -97,7 +97,7 @@ TEST_F(TextConsoleTest, SwitchesSendTheirFixedSequences) {
     EXPECT_EQ(bytes_sent([] { put_char('\n'); }), "\r\n");
 }
 
-TEST_F(TextConsoleTest, TextColorSetsStyleAndColourOfLaterCells) {
+TEST_F(TextConsoleTest, TextColorSetsStyleAndColorOfLaterCells) {
     struct Case {
         int style, color, result;
         bool reverse, blink;

@@ -159,17 +159,17 @@ int channel_distance(std::uint32_t a, std::uint32_t b) {
     return distance;
 }
 
-TEST(WindowLayoutTest, TheBorderIsDarkGreyAndNeverLooksLikeColourZero) {
-    EXPECT_EQ(border_colour(0x000000), 0x303030u);
-    EXPECT_EQ(border_colour(0xFFFFFF), 0x303030u);
-    EXPECT_EQ(border_colour(0x333333), 0x000000u);
-    EXPECT_EQ(border_colour(0x111111), 0x686868u);
+TEST(WindowLayoutTest, TheBorderIsDarkGreyAndNeverLooksLikeColorZero) {
+    EXPECT_EQ(border_color(0x000000), 0x303030u);
+    EXPECT_EQ(border_color(0xFFFFFF), 0x303030u);
+    EXPECT_EQ(border_color(0x333333), 0x000000u);
+    EXPECT_EQ(border_color(0x111111), 0x686868u);
     // Every colour the hardware palette can give colour 0 (levels 0..15 x 17).
     for (int r = 0; r < 16; ++r)
         for (int g = 0; g < 16; ++g)
             for (int b = 0; b < 16; ++b) {
-                const std::uint32_t colour0 = (r * 17u) << 16 | (g * 17u) << 8 | b * 17u;
-                EXPECT_GE(channel_distance(border_colour(colour0), colour0), 0x30)
+                const std::uint32_t color0 = (r * 17u) << 16 | (g * 17u) << 8 | b * 17u;
+                EXPECT_GE(channel_distance(border_color(color0), color0), 0x30)
                     << "colour 0 levels " << r << " " << g << " " << b;
             }
 }

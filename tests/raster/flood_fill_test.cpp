@@ -267,7 +267,7 @@ TEST_F(FloodFillTest, RefusalsLeaveThePictureAlone) {
     EXPECT_EQ(fill_stack_capacity(), 0u);
 }
 
-TEST_F(FloodFillTest, ProtectedBoundaryAndOtherColoursInsideStay) {
+TEST_F(FloodFillTest, ProtectedBoundaryAndOtherColorsInsideStay) {
     draw_box(50, 50, 150, 120, 12);
     put_pixel(100, 80, 13);
     editor.protect[12] = 1;

@@ -56,7 +56,7 @@ TEST_F(GraphicsTest, PixelsLieInTheirByteAndBitLeftmostInTheHighBit) {
     }
 }
 
-TEST_F(GraphicsTest, AColourIsTheSumOfItsPlaneBits) {
+TEST_F(GraphicsTest, AColorIsTheSumOfItsPlaneBits) {
     struct Case {
         bool b, r, g, i;
         int color;

@@ -281,7 +281,7 @@ TEST_F(PrimitivesTest, RefusedCallsReturnZeroAndDrawNothing) {
     EXPECT_EQ(get_pixel(0, 400), 0);
 }
 
-TEST_F(PrimitivesTest, PutPixelHonoursTheProtectFlagOfThePresentColour) {
+TEST_F(PrimitivesTest, PutPixelHonoursTheProtectFlagOfThePresentColor) {
     put_pixel(5, 5, 5);
     put_pixel(6, 5, 10);
     editor.protect[5] = 1;

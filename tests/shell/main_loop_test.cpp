@@ -80,7 +80,7 @@ class ColorKeysTest : public testing::FreshMachine {
     }
 };
 
-TEST_F(ColorKeysTest, WithoutCtrlAKeyChoosesTheDrawingColour) {
+TEST_F(ColorKeysTest, WithoutCtrlAKeyChoosesTheDrawingColor) {
     struct Case {
         std::vector<int> keys;
         int draw_color;

@@ -1,4 +1,4 @@
-#include "effects/colour_change.h"
+#include "effects/color_change.h"
 
 #include "platform/key_codes.h"
 #include "platform/keyboard.h"
@@ -16,7 +16,7 @@ namespace pela {
 
 namespace {
 
-constexpr std::int16_t kOutlineColour = 1;
+constexpr std::int16_t kOutlineColor = 1;
 
 // The strip of swatches and the part of the picture it covers.
 constexpr PixelRect kStripArea{192, 72, 463, 119};
@@ -33,10 +33,10 @@ struct ChoiceLabels {
     const char* second;
     std::int16_t second_column, second_number_column;
 };
-constexpr ChoiceLabels kColourChangeLabels{"FROM:", 25, 30, "TO:", 35, 38};
+constexpr ChoiceLabels kColorChangeLabels{"FROM:", 25, 30, "TO:", 35, 38};
 constexpr ChoiceLabels kAntialiasLabels{"BULLET:", 25, 32, "TARGET:", 35, 42};
 
-void draw_colour_strip() {
+void draw_color_strip() {
     fill_box_bytes(kStripArea.x1, kStripArea.y1, kStripArea.x2, kStripArea.y2, 15);
     for (std::int16_t i = 0; i < 16; ++i) {
         const auto left = static_cast<std::int16_t>(kSwatchLeft + 16 * i);
@@ -46,7 +46,7 @@ void draw_colour_strip() {
     }
 }
 
-bool colour_key_held() {
+bool color_key_held() {
     for (std::int16_t g = 0; g < 6; ++g)
         if (key_group(g) != 0) return true;
     return false;
@@ -92,7 +92,7 @@ void run_area_effect(const ChoiceLabels& labels, Operation operation) {
         leave_hidden();
         return;
     }
-    draw_colour_strip();
+    draw_color_strip();
     locate(labels.first_column, kLabelRow);
     text_color(0, TextBlack);
     put_string(labels.first);
@@ -101,13 +101,13 @@ void run_area_effect(const ChoiceLabels& labels, Operation operation) {
     mouse_set_pos(static_cast<std::int16_t>(editor.draw_color * 16 + kSwatchLeft), 100);
     mouse_cursor(1);
     std::optional<std::int16_t> second;
-    const std::optional<std::int16_t> first = pick_strip_colour();
+    const std::optional<std::int16_t> first = pick_strip_color();
     if (first) {
         print_number_at(labels.first_number_column, *first);
         wait_release();
         locate(labels.second_column, kLabelRow);
         put_string(labels.second);
-        second = pick_strip_colour();
+        second = pick_strip_color();
         if (second) {
             print_number_at(labels.second_number_column, *second);
             wait_release();
@@ -137,8 +137,8 @@ void run_area_effect(const ChoiceLabels& labels, Operation operation) {
 
 }  // namespace
 
-void colour_change() {
-    run_area_effect(kColourChangeLabels, replace_colour);
+void color_change() {
+    run_area_effect(kColorChangeLabels, replace_color);
 }
 
 void outline_antialias() {
@@ -186,30 +186,30 @@ std::optional<PixelRect> pick_rectangle() {
     }
 }
 
-std::optional<std::int16_t> pick_strip_colour() {
+std::optional<std::int16_t> pick_strip_color() {
     for (;;) {
         const std::int16_t x = mouse_get(MouseX);
         key_flush();
         if (key_alone(key::Esc) || mouse_get(MouseRight)) return std::nullopt;
         std::uint8_t groups[6];
         for (std::int16_t g = 0; g < 6; ++g) groups[g] = static_cast<std::uint8_t>(key_group(g));
-        const int key_colour = decode_color_key(groups);
-        if (key_colour >= 0) {
+        const int key_color = decode_color_key(groups);
+        if (key_color >= 0) {
             // The caller's wait for release covers only some of the colour
             // keys; a key still held must not also make the next choice.
-            while (colour_key_held()) key_flush();
-            return static_cast<std::int16_t>(key_colour);
+            while (color_key_held()) key_flush();
+            return static_cast<std::int16_t>(key_color);
         }
         if (mouse_get(MouseLeft)) {
-            int colour = (x - kSwatchLeft) / 16;
-            if (colour < 0) colour = 0;
-            if (colour > 15) colour = 15;
-            return static_cast<std::int16_t>(colour);
+            int color = (x - kSwatchLeft) / 16;
+            if (color < 0) color = 0;
+            if (color > 15) color = 15;
+            return static_cast<std::int16_t>(color);
         }
     }
 }
 
-void replace_colour(const PixelRect& rect, std::int16_t from, std::int16_t to) {
+void replace_color(const PixelRect& rect, std::int16_t from, std::int16_t to) {
     for (std::int16_t x = rect.x1; x <= rect.x2; ++x)
         for (std::int16_t y = rect.y1; y <= rect.y2; ++y)
             if (get_pixel(x, y) == from) put_pixel(x, y, to);
@@ -224,7 +224,7 @@ void antialias_outline(const PixelRect& rect, std::int16_t bullet, std::int16_t 
     for (int x = rect.x1; x <= rect.x2; ++x)
         for (int y = rect.y1; y <= rect.y2; ++y) {
             if (get_pixel(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)) !=
-                kOutlineColour)
+                kOutlineColor)
                 continue;
             repaint(x + 1, y, x + 1 <= rect.x2);
             repaint(x, y - 1, y - 1 >= rect.y1);

@@ -15,7 +15,7 @@ struct PixelRect {
 };
 
 // C.CHANGE: every pixel of one colour in the rectangle becomes another.
-void colour_change();
+void color_change();
 // A.A.M.: TARGET pixels beside an outline pixel (colour 1) become BULLET.
 void outline_antialias();
 
@@ -24,11 +24,11 @@ void outline_antialias();
 std::optional<PixelRect> pick_rectangle();
 // A colour from the strip: a colour key 0-9, A-F or a left click on a
 // swatch; nothing for ESC or the right button.
-std::optional<std::int16_t> pick_strip_colour();
+std::optional<std::int16_t> pick_strip_color();
 
 // The operations themselves, column by column from the left, each column
 // from the top, pixels changed in place as the scan goes.
-void replace_colour(const PixelRect& rect, std::int16_t from, std::int16_t to);
+void replace_color(const PixelRect& rect, std::int16_t from, std::int16_t to);
 void antialias_outline(const PixelRect& rect, std::int16_t bullet, std::int16_t target);
 
 }  // namespace pela
