@@ -42,6 +42,11 @@ add_test(NAME install.destdir
          COMMAND bash ${CMAKE_SOURCE_DIR}/tests/install/installed_program.sh
                  ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
 
+# The scripts that draw the README's screenshots and the icon still run.
+add_test(NAME doc.pictures
+         COMMAND bash ${CMAKE_SOURCE_DIR}/tests/install/doc_pictures.sh
+                 $<TARGET_FILE:pela-headless> ${CMAKE_SOURCE_DIR})
+
 # `make deb`: a Debian package whose dependencies dpkg-shlibdeps finds from
 # the libraries the programs link.
 set(CPACK_GENERATOR DEB)

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Makes the README's screenshots: runs guide.pela through pela-headless and
-# keeps the PNGs it saves, beside this script. The run's directory has a fixed
+# keeps the PNGs it saves, beside this script or in OUTPUT-DIR. The run's directory has a fixed
 # name, since the file-name prompt shows it and the pictures should not
-# change from one run to the next.
+# change from one run to the next; SCREENSHOT_WORK_DIR names another (a
+# directory that does not exist yet), for runs that may overlap.
 set -euo pipefail
-runner=$(realpath "${1:?usage: make_screenshots.sh PELA-HEADLESS}")
+runner=$(realpath "${1:?usage: make_screenshots.sh PELA-HEADLESS [OUTPUT-DIR]}")
 here=$(cd "$(dirname "$0")" && pwd)
-work=/tmp/pela-guide
+out=$(realpath "${2:-$here}")
+work=${SCREENSHOT_WORK_DIR:-/tmp/pela-guide}
 if [ -e "$work" ] || [ -L "$work" ]; then
     if [ -L "$work" ] || [ ! -d "$work" ] || [ ! -O "$work" ]; then
         echo "$work exists and is not a directory of ours; remove it first" >&2
@@ -17,5 +19,5 @@ fi
 mkdir -m 700 "$work"
 trap 'rm -rf "$work"' EXIT
 (cd "$work" && env -u TMP "$runner" --program-path "$work/pela" "$here/guide.pela" >/dev/null)
-cp "$work"/*.png "$here"/
-ls "$work"/*.png | sed 's#.*/#made doc/screenshots/#'
+cp "$work"/*.png "$out"/
+ls "$work"/*.png | sed "s#.*/#made $out/#"
