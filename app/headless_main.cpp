@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -93,8 +94,10 @@ int main(int argc, char** argv) {
     if (std::strcmp(script, "-") == 0) {
         source << std::cin.rdbuf();
     } else {
+        // A folder opens but reads as an empty script, which would pass.
+        std::error_code error;
         std::ifstream file(script, std::ios::binary);
-        if (!file) {
+        if (!file || std::filesystem::is_directory(script, error)) {
             std::fprintf(stderr, "%s:0: cannot read the script\n", script);
             return pela::headless::kStatusScriptError;
         }

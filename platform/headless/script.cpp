@@ -207,7 +207,10 @@ std::vector<std::string> split_lines(const std::string& source) {
     return lines;
 }
 
+// Only a regular file: a folder reads as nothing, a pipe may never end.
 std::optional<std::string> read_from_disk(const std::string& path) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
     std::ifstream file(path, std::ios::binary);
     if (!file) return std::nullopt;
     std::stringstream text;
@@ -234,7 +237,7 @@ class Parser {
             open_files_.push_back(std::filesystem::path(options.script_name).lexically_normal());
     }
 
-    // Parses one file into result_; false at the first error.
+    // Parses one file into result; false at the first error.
     bool parse_file(const std::string& source, std::shared_ptr<const SourceFile> file, int depth);
 
     ParseResult result;

@@ -9,6 +9,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
 printf 'wait 10\n' > ok.pela
+mkdir folder.pela
 
 failed=0
 # STATUS; STDOUT HOLDS THE LINE; STDERR HOLDS; ARGUMENTS ("-" for nothing expected)
@@ -47,5 +48,6 @@ done <<TABLE
 2;-;pela-headless: --program-path needs a value;ok.pela --program-path
 0;-;-;ok.pela
 4;-;missing.pela:0: cannot read the script;missing.pela
+4;-;folder.pela:0: cannot read the script;folder.pela
 TABLE
 exit $failed

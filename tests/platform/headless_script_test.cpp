@@ -216,6 +216,23 @@ TEST(ScriptParser, BadIncludes) {
     }
 }
 
+TEST(ScriptParser, IncludeReadsOnlyARegularFileFromDisk) {
+    const auto folder = std::filesystem::temp_directory_path() /
+                        ("pela-include-disk-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder / "folder.pelainc");
+    std::ofstream(folder / "file.pelainc") << "wait 5\n";
+    ParseOptions options;
+    options.script_name = (folder / "test.pela").string();
+    const ParseResult good = parse_script("include file.pelainc\n", options);
+    const ParseResult bad = parse_script("include folder.pelainc\n", options);
+    std::filesystem::remove_all(folder);
+    ASSERT_FALSE(good.error) << *good.error;
+    ASSERT_EQ(good.lines.size(), 1u);
+    EXPECT_EQ(good.lines[0].numbers, std::vector<long>{5});
+    ASSERT_TRUE(bad.error);
+    EXPECT_NE(bad.error->find("cannot read"), std::string::npos) << *bad.error;
+}
+
 TEST(ScriptParser, BadLines) {
     struct Case {
         std::string source;
