@@ -42,13 +42,11 @@ void line_band(Point s) {
     wait_release();
 }
 
-enum class BoxKind { Outline, Filled };
-
-// The band phase of BOX and BOXFILL from corner a: true when the rectangle
-// was drawn, false when it was cancelled.
-bool box_band(Point a, BoxKind kind) {
+// The band phase of BOX, BOXFILL and CIRCLE: true when `shape` was drawn
+// where the band ended, false when the band was cancelled.
+template <typename Shape>
+bool band_then_shape(const RubberBand& band, Shape shape) {
     editor.idle = 0;
-    const RubberBand band{[a](Point end) { xor_box(a.x, a.y, end.x, end.y, kBandPlane); }};
     if (follow_band(band) == BandEnd::Right) {
         wait_release();
         full_range();
@@ -58,13 +56,23 @@ bool box_band(Point a, BoxKind kind) {
     wait_release();
     mouse_cursor(0);
     band.draw(last_position());
-    if (kind == BoxKind::Outline)
-        draw_box(a.x, a.y, editor.mouse_x, editor.mouse_y, editor.draw_color);
-    else
-        fill_box(a.x, a.y, editor.mouse_x, editor.mouse_y, editor.draw_color);
+    shape(last_position());
     mouse_cursor(1);
     editor.idle = 1;
     return true;
+}
+
+enum class BoxKind { Outline, Filled };
+
+// BOX and BOXFILL from corner a.
+bool box_band(Point a, BoxKind kind) {
+    const RubberBand band{[a](Point end) { xor_box(a.x, a.y, end.x, end.y, kBandPlane); }};
+    return band_then_shape(band, [a, kind](Point end) {
+        if (kind == BoxKind::Outline)
+            draw_box(a.x, a.y, end.x, end.y, editor.draw_color);
+        else
+            fill_box(a.x, a.y, end.x, end.y, editor.draw_color);
+    });
 }
 
 void box_tool(BoxKind kind) {
@@ -99,27 +107,14 @@ void show_radius(std::int16_t r) {
     print_text("R=%03d", r);
 }
 
-// The band phase of CIRCLE around centre c: true when the circle was drawn,
-// false when it was cancelled. The radius follows the pointer's x: the
-// pointer starts on the centre with radius 1.
+// CIRCLE around centre c. The radius follows the pointer's x: the pointer
+// starts on the centre with radius 1.
 bool circle_band(Point c) {
-    editor.idle = 0;
     const auto radius = [c](Point end) { return static_cast<std::int16_t>(end.x - c.x + 1); };
     RubberBand band{[&](Point end) { xor_circle(c.x, c.y, radius(end), kBandPlane); }};
     band.each_pass = [&] { show_radius(radius(last_position())); };
-    if (follow_band(band) == BandEnd::Right) {
-        wait_release();
-        full_range();
-        return false;
-    }
-    full_range();
-    wait_release();
-    mouse_cursor(0);
-    band.draw(last_position());
-    draw_circle(c.x, c.y, radius(last_position()), editor.draw_color);
-    mouse_cursor(1);
-    editor.idle = 1;
-    return true;
+    return band_then_shape(
+        band, [&](Point end) { draw_circle(c.x, c.y, radius(end), editor.draw_color); });
 }
 
 }  // namespace
