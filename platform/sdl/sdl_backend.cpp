@@ -28,10 +28,12 @@ constexpr std::uint64_t kIdleAfterUs = 250000;
 constexpr int kPollsPerRest = 24;
 // Within a pass the host's queue is looked at no more often than this.
 constexpr std::uint64_t kPumpIntervalUs = 500;
-// How long host motion is ignored after a window key changed the picture's
-// place, and how long after each further change of it.
-constexpr std::uint64_t kPinUs = 500000;
-constexpr std::uint64_t kPinAfterChangeUs = 250000;
+// How long host motion is ignored after a window key asked the window for a
+// new size (motion queued meanwhile, or the window moving under a still
+// cursor, points at another pixel), and at least how long after each change
+// of the window's place or size that comes later.
+constexpr std::uint64_t kPinUs = 300000;
+constexpr std::uint64_t kPinAfterChangeUs = 150000;
 // How long the window's title tells where a saved screen went.
 constexpr std::uint64_t kTitleNoticeUs = 4000000;
 constexpr const char* kWindowTitle = "PELA";
@@ -93,6 +95,34 @@ std::uint64_t steady_now_us() {
                                           std::chrono::steady_clock::now() - start)
                                           .count());
 }
+
+// Libraries that SDL loads while it looks for a display or a sound device
+// report what they do not find on standard error (alsa-lib prints eight
+// lines when there is no sound card; libwayland one when there is no
+// session). The window says itself what it lacks, so they are kept quiet.
+class QuietStderr {
+  public:
+    QuietStderr() {
+        std::fflush(stderr);
+        saved_ = ::dup(STDERR_FILENO);
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (null >= 0) {
+            ::dup2(null, STDERR_FILENO);
+            ::close(null);
+        }
+    }
+    ~QuietStderr() {
+        if (saved_ < 0) return;
+        std::fflush(stderr);
+        ::dup2(saved_, STDERR_FILENO);
+        ::close(saved_);
+    }
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
+
+  private:
+    int saved_ = -1;
+};
 
 volatile std::sig_atomic_t test_dump_asked = 0;
 void ask_for_test_dump(int) {
@@ -174,7 +204,12 @@ SdlBackend::~SdlBackend() {
 bool SdlBackend::open() {
     // The program ignores CTRL+C; SDL must not turn SIGINT into a quit event.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    bool video = false;
+    {
+        const QuietStderr quiet;
+        video = SDL_Init(SDL_INIT_VIDEO) == 0;
+    }
+    if (!video) {
         report_no_display(SDL_GetError());
         return false;
     }
@@ -290,9 +325,9 @@ bool SdlBackend::pump() {
     // The window may take its new shape some time after a window key: each
     // new place of the picture puts the host cursor back over its pixel.
     if (pointer_pinned()) {
-        const PictureLayout layout = window_layout();
-        if (layout != pinned_layout_) {
-            pinned_layout_ = layout;
+        const SDL_Rect geometry = window_geometry();
+        if (!SDL_RectEquals(&geometry, &pinned_geometry_)) {
+            pinned_geometry_ = geometry;
             pinned_until_us_ = std::max(pinned_until_us_, now_us() + kPinAfterChangeUs);
             warp_host_cursor(true);
         }
@@ -568,6 +603,13 @@ PictureLayout SdlBackend::window_layout() const {
     return choose_layout({width, height}, picture_shape(aspect_4_3_), integer_only_);
 }
 
+SDL_Rect SdlBackend::window_geometry() const {
+    SDL_Rect geometry{};
+    SDL_GetWindowPosition(window_, &geometry.x, &geometry.y);
+    SDL_GetWindowSize(window_, &geometry.w, &geometry.h);
+    return geometry;
+}
+
 PictureLayout SdlBackend::output_layout() const {
     int width = 0, height = 0;
     SDL_GetRendererOutputSize(renderer_, &width, &height);
@@ -577,7 +619,7 @@ PictureLayout SdlBackend::output_layout() const {
 void SdlBackend::toggle_fullscreen() {
     fullscreen_ = !fullscreen_;
     SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-    keep_pointer_pixel();
+    keep_pointer_pixel(true);
 }
 
 void SdlBackend::toggle_aspect() {
@@ -586,24 +628,27 @@ void SdlBackend::toggle_aspect() {
     const WindowSize shape = picture_shape(aspect_4_3_);
     SDL_SetWindowMinimumSize(window_, shape.width, shape.height);
     // A plain window takes the new shape at the same scale.
-    if (!fullscreen_ && !(SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED)) {
+    const bool resize = !fullscreen_ && !(SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED);
+    if (resize) {
         const int scale = std::max(1, before.width / kScreenWidth);
         SDL_SetWindowSize(window_, shape.width * scale, shape.height * scale);
     }
-    keep_pointer_pixel();
+    keep_pointer_pixel(resize);
 }
 
 void SdlBackend::toggle_integer_only() {
     integer_only_ = !integer_only_;
-    keep_pointer_pixel();
+    keep_pointer_pixel(false);
 }
 
-void SdlBackend::keep_pointer_pixel() {
+void SdlBackend::keep_pointer_pixel(bool window_resizes) {
     present_if_due(true);
     // Over the border the host cursor is the user's: it stays where it is.
     if (use_relative_mouse_ || host_cursor_shown_) return;
-    pinned_until_us_ = now_us() + kPinUs;
-    pinned_layout_ = window_layout();
+    if (window_resizes) {
+        pinned_until_us_ = now_us() + kPinUs;
+        pinned_geometry_ = window_geometry();
+    }
     SDL_PumpEvents();
     SDL_FlushEvent(SDL_MOUSEMOTION);
     std::erase_if(pending_, [](const SDL_Event& e) { return e.type == SDL_MOUSEMOTION; });
@@ -678,6 +723,8 @@ void SdlBackend::play_beep() {
         want.format = AUDIO_S16SYS;
         want.channels = 1;
         want.samples = 512;
+        // Without a sound device the beep is silence, and nothing is printed.
+        const QuietStderr quiet;
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 ||
             (audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have,
                                           SDL_AUDIO_ALLOW_FREQUENCY_CHANGE)) == 0) {

@@ -78,12 +78,14 @@ class SdlBackend : public Backend {
     // renderer's pixels (which differ on a high-density display).
     PictureLayout window_layout() const;
     PictureLayout output_layout() const;
+    SDL_Rect window_geometry() const;  // place on the desktop and size
     void toggle_fullscreen();
     void toggle_aspect();
     void toggle_integer_only();
     // After the picture's place changed, the host cursor goes back over the
-    // picture pixel it was over.
-    void keep_pointer_pixel();
+    // picture pixel it was over; `window_resizes`: the window was asked for a
+    // new size, which comes later (host motion is ignored until it has).
+    void keep_pointer_pixel(bool window_resizes);
     bool pointer_pinned() const;
 
     void set_relative_mode(bool on);
@@ -126,7 +128,7 @@ class SdlBackend : public Backend {
     // While the window changes shape after one of its keys, host motion is
     // ignored and the host cursor is kept over the pointer's picture pixel.
     std::uint64_t pinned_until_us_ = 0;
-    PictureLayout pinned_layout_;
+    SDL_Rect pinned_geometry_{};  // the window's place and size when last warped
 
     std::uint64_t last_input_us_ = 0;  // when a poll last brought host input
     std::uint64_t last_pump_us_ = 0;   // when the host's event queue was last read

@@ -3,6 +3,8 @@
 # runs under a virtual X server (xvfb-run; without it, SDL's offscreen
 # driver) for three seconds and must still be running when time is up
 # (timeout's status 124). Any other status means it ended or crashed.
+# Without any display it says so in one line on stderr, before the program's
+# own message, and ends with status 1.
 #
 #   window_smoke.sh PELA
 set -uo pipefail
@@ -21,5 +23,16 @@ status=$?
 if [[ $status -ne 124 ]]; then
     echo "window_smoke: pela ended with status $status before its time was up:" >&2
     cat "$work/out" >&2
+    exit 1
+fi
+
+env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR HOME="$work" PELA_HOME="$work/home" \
+    "$pela" </dev/null >"$work/out" 2>"$work/err"
+status=$?
+first=$(head -1 "$work/err")
+if [[ $status -ne 1 || $(wc -l <"$work/err") -ne 1 || $first != "no display: "*DISPLAY* ||
+      ! -s "$work/out" ]]; then
+    echo "window_smoke: without a display, status $status, stderr and stdout:" >&2
+    cat "$work/err" "$work/out" >&2
     exit 1
 fi
