@@ -18,9 +18,11 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 pid_file=$work/pid
 
-# The program runs in a scratch directory: it may write its work files there.
+# The program runs in a scratch directory with its home there: it may write
+# its work files and settings, never in the user's home.
 launch() {
     cd "$work"
+    export PELA_HOME=$work/home
     if command -v xvfb-run >/dev/null; then
         xvfb-run -a sh -c 'echo $$ > "$0"; exec "$1"' "$pid_file" "$pela" </dev/null >/dev/null 2>&1 &
     else

@@ -89,7 +89,8 @@ std::int16_t startup(const std::string& program_path) {
     set_field(editor.exe_dir, exe.c_str());
 
     set_field(editor.start_dir, start.c_str());
-    if (std::string(editor.start_dir) != editor.exe_dir) set_field(editor.start_dir, editor.exe_dir);
+    if (std::string(editor.start_dir) != editor.exe_dir)
+        set_field(editor.start_dir, editor.exe_dir);
 
     editor.start_drive = 0;  // no drive letters on this host
     set_field(editor.file_dir, editor.start_dir);
@@ -136,9 +137,14 @@ void shutdown(std::int16_t code) {
     throw ProgramExit{code == ExitNormal ? 0 : 1};
 }
 
-void program_main(const std::string& program_path) {
+void apply_run_settings(const RunSettings& settings) {
+    if (!settings.file_dir.empty()) set_field(editor.file_dir, settings.file_dir.c_str());
+}
+
+void program_main(const std::string& program_path, const RunSettings& settings) {
     const std::int16_t result = startup(program_path);
     if (result != 1) shutdown(result);
+    apply_run_settings(settings);
     select_pages(1, 0);
     info_reset();
     select_pages(0, 0);
@@ -149,9 +155,9 @@ void program_main(const std::string& program_path) {
     shutdown(ExitNormal);
 }
 
-int run_program(const std::string& program_path) {
+int run_program(const std::string& program_path, const RunSettings& settings) {
     try {
-        program_main(program_path);
+        program_main(program_path, settings);
     } catch (const ProgramExit& exit) {
         return exit.status;
     }

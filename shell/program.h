@@ -8,14 +8,23 @@
 
 namespace pela {
 
+// What one run takes from its command line besides the program's own path.
+// Start-up applies it after reading PELA.CFG; nothing of it is saved.
+struct RunSettings {
+    std::string
+        file_dir;  // the file directory for this run, as CONFIG would store it; "" keeps PELA.CFG's
+};
+
 std::int16_t startup(const std::string& program_path);
+// Puts the run's settings in the editor state, over what start-up set.
+void apply_run_settings(const RunSettings& settings);
 [[noreturn]] void shutdown(std::int16_t code);
 
 // The program's `main`: start-up, the main loop, shutdown. Never returns
 // normally; shutdown ends it.
-[[noreturn]] void program_main(const std::string& program_path);
+[[noreturn]] void program_main(const std::string& program_path, const RunSettings& settings = {});
 
 // Runs program_main and gives the process exit status it ended with.
-int run_program(const std::string& program_path);
+int run_program(const std::string& program_path, const RunSettings& settings = {});
 
 }  // namespace pela

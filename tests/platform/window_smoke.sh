@@ -13,6 +13,8 @@ pela=$(realpath "${1:?usage: window_smoke.sh PELA}")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
+# The program's home goes in the scratch directory too, never in the user's.
+export PELA_HOME=$work/home
 
 if command -v xvfb-run >/dev/null; then
     xvfb-run -a timeout 3 "$pela" </dev/null >"$work/out" 2>&1
