@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The scripts that draw the README's screenshots and the icon still run
 # through the program and make every picture the repository keeps (their
-# menu paths follow the program as it changes).
+# menu paths follow the program as it changes), and every picture the README
+# shows is there.
 #   doc_pictures.sh PELA-HEADLESS SOURCE_DIR
 set -uo pipefail
 runner=$(realpath "${1:?pela-headless}")
@@ -17,6 +18,10 @@ SCREENSHOT_WORK_DIR=$out/work bash "$source/doc/screenshots/make_screenshots.sh"
     fail "make_screenshots.sh"
 for kept in "$source"/doc/screenshots/*.png; do
     [ -s "$out/screens/$(basename "$kept")" ] || fail "guide.pela no longer makes $(basename "$kept")"
+done
+
+for shown in $(grep -o '](doc/[^)]*\.png)' "$source/README.md" | tr -d '()]'); do
+    [ -f "$source/$shown" ] || fail "README.md shows $shown, which is missing"
 done
 
 if command -v python3 >/dev/null; then
