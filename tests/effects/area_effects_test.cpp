@@ -1,6 +1,6 @@
 #include "effects/color_change.h"
-#include "effects/pixel_grid.h"
 #include "support/fresh_machine.h"
+#include "support/pixel_grid.h"
 
 namespace pela {
 namespace {

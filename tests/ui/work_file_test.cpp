@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "effects/pixel_grid.h"
 #include "platform/text_output.h"
 #include "platform/virtual_machine.h"
 #include "support/fresh_machine.h"
+#include "support/pixel_grid.h"
 
 namespace pela {
 namespace {
