@@ -20,6 +20,7 @@
 #include "ui/gesture.h"
 #include "ui/info_window.h"
 #include "ui/pull_down_menu.h"
+#include "viewer/viewer.h"
 
 namespace pela {
 
@@ -77,14 +78,19 @@ std::int16_t run_external(ExternalCommand command) {
     select_pages(0, 0);
     show_graphics(0);
     const std::string path_to_cnf = command == ExternalCommand::Shell ? std::string() : cnf_path();
+    const auto request = external_request(command, path_to_cnf);
 
     text_color(0, 7);
     clear_screen(ClearText);
-    function_key_line(1);
-    text_cursor(1);
-
-    // A program that cannot be found or started leaves only the screen switch.
-    if (const auto request = external_request(command, path_to_cnf)) run_child_program(*request);
+    if (command == ExternalCommand::KissViewer && !request) {
+        // No outside viewer on this host: the set is shown by our own.
+        view_doll_set(path_to_cnf);
+    } else {
+        function_key_line(1);
+        text_cursor(1);
+        // A program that cannot be found or started leaves only the screen switch.
+        if (request) run_child_program(*request);
+    }
 
     text_color(0, 7);
     clear_screen(ClearText);
@@ -98,7 +104,8 @@ std::int16_t run_external(ExternalCommand command) {
         mouse_set_pos(editor.mouse_x, editor.mouse_y);
     }
     show_graphics(1);
-    if (command != ExternalCommand::EditCnf) load_palette_group(editor.palettes[editor.palette_group]);
+    if (command != ExternalCommand::EditCnf)
+        load_palette_group(editor.palettes[editor.palette_group]);
     mouse_cursor(1);
     return 1;
 }

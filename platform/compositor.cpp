@@ -264,9 +264,10 @@ void compose_graphics_layer(const VirtualMachine& vm, std::uint32_t* out, Graphi
     compose_graphics_plain(planes, colors, out);
 }
 
-void compose_frame(const VirtualMachine& vm, std::uint32_t* out, bool blink_on,
-                   bool draw_pointer) {
-    if (vm.graphics_shown && vm.graphics_mode) {
+void compose_frame(const VirtualMachine& vm, std::uint32_t* out, bool blink_on, bool draw_pointer) {
+    if (vm.true_color_shown && vm.true_color.size() == static_cast<std::size_t>(kFramePixels)) {
+        std::copy_n(vm.true_color.data(), kFramePixels, out);
+    } else if (vm.graphics_shown && vm.graphics_mode) {
         compose_graphics_layer(vm, out, GraphicsPath::Fastest);
     } else {
         std::fill_n(out, kFramePixels, 0u);

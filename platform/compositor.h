@@ -1,5 +1,6 @@
 // Turns the machine's visible state into RGB pixels: graphics page 0 through
-// the hardware palette (when the graphics layer is on), the text plane over it
+// the hardware palette (when the graphics layer is on; the true-colour
+// picture instead while that is on), the text plane over it
 // (when on), the pointer on top (while the driver shows it). Both backends use
 // this one function, so the window and a saved screen show the same pixels.
 #pragma once

@@ -10,6 +10,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/backend.h"
 #include "platform/text_console.h"
@@ -58,6 +59,13 @@ struct VirtualMachine {
     int display_page = 0;
     std::array<PaletteLevels, 16> palette{};
     bool graphics_shown = false;    // graphics layer on (INT 18h 40h / 41h)
+
+    // True colour: a 640 x 400 picture of 0x00RRGGBB pixels (rows from the
+    // top) that the compositor shows in place of the graphics layer while it
+    // is on, for pictures beyond 16 colours (the doll-set viewer). Written
+    // through true_color_pixels(), which counts the change.
+    bool true_color_shown = false;
+    std::vector<std::uint32_t> true_color;  // empty until first used
 
     // Text
     TextPlane text{};

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "options/option_menu.h"
+#include "platform/key_codes.h"
 #include "platform/mouse.h"
 #include "platform/text_output.h"
 #include "raster/graphics.h"
@@ -31,10 +32,34 @@ class SavedVariable {
     bool had_ = false;
 };
 
-class RunExternalTest : public testing::FreshMachine {
+// With no KISS command on the host, KISS.EXE opens the program's own viewer:
+// this backend leaves it with ESC once it has shown its picture for a while.
+class LeaveViewerBackend : public QuietBackend {
+  public:
+    void poll(PollKind kind) override {
+        QuietBackend::poll(kind);
+        if (machine.true_color_shown) {
+            viewer_seen = true;
+            if (++polls_in_viewer_ == 50) press_key(key::Esc);
+        }
+        if (polls_in_viewer_ >= 50 && ++polls_after_esc_ == 50) {
+            release_key(key::Esc);
+            polls_in_viewer_ = 0;
+            polls_after_esc_ = 0;
+        }
+    }
+
+    bool viewer_seen = false;
+
+  private:
+    int polls_in_viewer_ = 0;
+    int polls_after_esc_ = 0;
+};
+
+class RunExternalTest : public testing::FreshMachineOn<LeaveViewerBackend> {
   protected:
     void SetUp() override {
-        FreshMachine::SetUp();
+        FreshMachineOn::SetUp();
         // No program answers: only what is done around the child is seen.
         ::setenv("PATH", "/nonexistent", 1);
         ::setenv("SHELL", "/nonexistent/shell", 1);
@@ -83,7 +108,10 @@ TEST_F(RunExternalTest, PictureSnapshotScreenMouseAndPaletteAroundTheChild) {
         locate(5, 5);
         put_string("junk");
 
+        backend.viewer_seen = false;
         EXPECT_EQ(run_external(c.command), 1) << c.name;
+        EXPECT_EQ(backend.viewer_seen, c.command == ExternalCommand::KissViewer) << c.name;
+        EXPECT_FALSE(machine.true_color_shown) << c.name;
 
         EXPECT_EQ(machine.pages[1].planes, machine.pages[0].planes) << c.name;
         EXPECT_EQ(machine.access_page, 0) << c.name;

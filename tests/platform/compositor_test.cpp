@@ -13,6 +13,7 @@
 #include "platform/font/font.h"
 #include "platform/mouse.h"
 #include "platform/text_output.h"
+#include "platform/true_color.h"
 #include "raster/graphics.h"
 #include "support/fresh_machine.h"
 
@@ -135,6 +136,36 @@ TEST_F(ComposeTest, DisplayPageIsTheOneShown) {
     machine.display_page = 1;
     compose();
     EXPECT_EQ(at(5, 5), palette_rgb(1));
+}
+
+TEST_F(ComposeTest, TrueColorPictureReplacesTheGraphicsWhileOnWithTextOverIt) {
+    fill_graphics(9);
+    std::uint32_t* picture = true_color_pixels();
+    for (int i = 0; i < kFramePixels; ++i)
+        picture[i] = static_cast<std::uint32_t>(i * 2654435761u) & 0xFFFFFF;
+    compose();
+    EXPECT_EQ(at(100, 100), palette_rgb(9)) << "off until shown";
+
+    show_true_color(true);
+    write_at(0, 0, 0, TextWhite, "A");
+    compose();
+    EXPECT_EQ(at(639, 399), picture[kFramePixels - 1]);
+    EXPECT_EQ(at(123, 45), picture[45 * kScreenWidth + 123]);
+    EXPECT_EQ(at(8, 0), picture[8]) << "a blank cell shows the picture";
+    int white = 0;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 8; ++x) white += at(x, y) == kWhite;
+    EXPECT_GT(white, 10) << "the text plane stays over it";
+
+    // Shown even with the graphics off, as the viewer runs with them off.
+    show_graphics(0);
+    compose();
+    EXPECT_EQ(at(123, 45), picture[45 * kScreenWidth + 123]);
+
+    show_true_color(false);
+    show_graphics(1);
+    compose();
+    EXPECT_EQ(at(123, 45), palette_rgb(9));
 }
 
 TEST_F(ComposeTest, TextGlyphPixelsInTheCellColorOverTheGraphics) {

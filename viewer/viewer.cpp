@@ -1,0 +1,293 @@
+#include "viewer/viewer.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/host_files.h"
+#include "platform/key_codes.h"
+#include "platform/keyboard.h"
+#include "platform/mouse.h"
+#include "platform/text_output.h"
+#include "platform/true_color.h"
+#include "platform/virtual_machine.h"
+#include "raster/graphics.h"
+#include "state/waits.h"
+#include "ui/gesture.h"
+#include "viewer/doll_set.h"
+
+namespace pela {
+
+namespace {
+
+constexpr int kScrollStep = 16;         // pixels a cursor key scrolls per step
+constexpr int kMessageRows = 2;         // the problem line and the help line, at the bottom
+constexpr std::size_t kLineWidth = 79;  // the last column would scroll the text plane
+
+int shown_set = -1;
+
+// What the viewer shows and how: the set, the part of the field on the
+// screen, and the text of the message lines.
+struct View {
+    DollSet doll;
+    bool loaded = false;
+    int set = 0;
+    int scroll_x = 0, scroll_y = 0;  // field pixel at the screen's left and top edge
+    bool messages = true;
+    std::string note;  // the result of the last save, shown before the problems
+    std::vector<std::uint32_t> field;
+};
+
+// Where the field's (0, 0) stands on the screen: centred when it is narrower
+// or lower than the screen, else scrolled.
+int field_left(const View& view) {
+    const int width = view.doll.cnf.width;
+    return width <= kScreenWidth ? (kScreenWidth - width) / 2 : -view.scroll_x;
+}
+int field_top(const View& view) {
+    const int height = view.doll.cnf.height;
+    return height <= kScreenHeight ? (kScreenHeight - height) / 2 : -view.scroll_y;
+}
+
+void clamp_scroll(View& view) {
+    view.scroll_x = std::clamp(view.scroll_x, 0, std::max(0, view.doll.cnf.width - kScreenWidth));
+    view.scroll_y = std::clamp(view.scroll_y, 0, std::max(0, view.doll.cnf.height - kScreenHeight));
+}
+
+std::string problems_line(const View& view) {
+    std::string line = view.note;
+    auto add = [&](const std::string& part) {
+        if (!line.empty()) line += "  ";
+        line += part;
+    };
+    if (!view.loaded) return line;
+    const Cnf& cnf = view.doll.cnf;
+    if (!cnf.problems.empty()) {
+        std::string part = cnf.problems.size() == 1 ? "UNREADABLE LINE" : "UNREADABLE LINES";
+        for (const CnfProblem& problem : cnf.problems) part += " " + std::to_string(problem.line);
+        if (cnf.problems.size() == 1) part += " (" + cnf.problems[0].what + ")";
+        add(part);
+    }
+    if (!view.doll.missing.empty()) {
+        std::string part = "MISSING";
+        for (const std::string& name : view.doll.missing) part += " " + name;
+        add(part);
+    }
+    if (!view.doll.unreadable.empty()) {
+        std::string part = "NOT READ";
+        for (const std::string& name : view.doll.unreadable) part += " " + name;
+        add(part);
+    }
+    return line;
+}
+
+void write_row(int row, int color, std::string text) {
+    text = shown_text(text);
+    if (text.size() > kLineWidth) text = text.substr(0, kLineWidth - 3) + "...";
+    locate(0, static_cast<std::int16_t>(row));
+    text_color(1, static_cast<std::int16_t>(color));  // reverse, readable over any picture
+    put_string(text);
+    text_color(0, 7);
+}
+
+void show_messages(const View& view) {
+    clear_screen(ClearText);
+    if (!view.messages) return;
+    const std::string problems = problems_line(view);
+    if (!problems.empty()) write_row(25 - kMessageRows, TextYellow, problems);
+    write_row(24, TextCyan,
+              "SET " + std::to_string(view.set) +
+                  "  0-9 SET  DRAG MOVE  CURSOR SCROLL  S SAVE CNF  H HIDE  ESC END");
+}
+
+// The field of the set on the screen, the border around it.
+void show_set(View& view) {
+    const Cnf& cnf = view.doll.cnf;
+    view.field.resize(static_cast<std::size_t>(cnf.width) * cnf.height);
+    if (view.loaded) {
+        render_set(view.doll, view.set, view.field.data());
+    } else {
+        std::fill(view.field.begin(), view.field.end(), 0u);
+    }
+    const std::uint32_t border = view.loaded ? border_color(view.doll, view.set) : 0u;
+    std::uint32_t* screen = true_color_pixels();
+    const int left = field_left(view);
+    const int top = field_top(view);
+    for (int y = 0; y < kScreenHeight; ++y) {
+        std::uint32_t* row = screen + static_cast<std::size_t>(y) * kScreenWidth;
+        const int fy = y - top;
+        if (fy < 0 || fy >= cnf.height) {
+            std::fill_n(row, kScreenWidth, border);
+            continue;
+        }
+        const int first = std::max(0, left);
+        const int last = std::min(kScreenWidth, left + cnf.width);
+        std::fill_n(row, first, border);
+        std::copy_n(view.field.data() + static_cast<std::size_t>(fy) * cnf.width + (first - left),
+                    last - first, row + first);
+        std::fill(row + last, row + kScreenWidth, border);
+    }
+}
+
+struct Pointer {
+    int x = 0, y = 0;
+};
+
+Pointer pointer() {
+    return {mouse_get(MouseX), mouse_get(MouseY)};
+}
+
+// The set chosen by a digit key held alone, if any.
+std::optional<int> set_key() {
+    for (int set = 0; set < kCnfSets; ++set) {
+        const int code = set == 0 ? key::Digit0 : key::Digit1 + set - 1;
+        if (key_alone(code)) return set;
+    }
+    return std::nullopt;
+}
+
+void save_positions(View& view) {
+    if (!view.loaded) return;
+    const std::string text = doll_set_cnf_with_positions(view.doll);
+    const std::string reason = write_file_replacing(
+        view.doll.cnf_path,
+        std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    const std::string name = split_path(view.doll.cnf_path).second;
+    if (!reason.empty()) {
+        view.note = "Cannot SAVE " + name + ": " + reason;
+        beep();
+        return;
+    }
+    // The new text is the one later saves keep their other lines from.
+    view.doll.cnf_text = text;
+    view.doll.cnf = read_cnf(view.doll.cnf_text);
+    view.note = "SAVED " + name;
+}
+
+// Follows the pointer while the left button stays down, calling
+// `moved(dx, dy)` for each step it makes.
+template <typename Moved>
+void follow_drag(Pointer start, Moved moved) {
+    Pointer last = start;
+    while (mouse_get(MouseLeft)) {
+        const Pointer now = pointer();
+        if (now.x == last.x && now.y == last.y) continue;
+        moved(now.x - last.x, now.y - last.y);
+        last = now;
+    }
+}
+
+void press_at(View& view, Pointer at) {
+    const int fx = at.x - field_left(view);
+    const int fy = at.y - field_top(view);
+    const std::optional<int> object =
+        view.loaded ? object_at(view.doll, view.set, fx, fy) : std::nullopt;
+    if (object) {
+        if (!click_object(view.doll, *object)) {
+            view.note = "FIXED (" + std::to_string(view.doll.fix[*object]) + " MORE CLICKS)";
+            show_messages(view);
+            wait_release();
+            return;
+        }
+        view.note.clear();
+        show_messages(view);
+        follow_drag(at, [&](int dx, int dy) {
+            move_object(view.doll, view.set, *object, dx, dy);
+            show_set(view);
+        });
+        return;
+    }
+    // Empty space: the drag scrolls a field larger than the screen.
+    follow_drag(at, [&](int dx, int dy) {
+        const int old_x = view.scroll_x, old_y = view.scroll_y;
+        view.scroll_x -= dx;
+        view.scroll_y -= dy;
+        clamp_scroll(view);
+        if (view.scroll_x != old_x || view.scroll_y != old_y) show_set(view);
+    });
+}
+
+}  // namespace
+
+int viewer_shown_set() {
+    return shown_set;
+}
+
+void view_doll_set(const std::string& cnf_path) {
+    View view;
+    if (std::optional<DollSet> doll = load_doll_set(cnf_path)) {
+        view.doll = std::move(*doll);
+        view.loaded = true;
+        // The first set the file has; set 0 when it has none.
+        for (int set = 0; set < kCnfSets; ++set)
+            if (view.doll.cnf.sets[set].given) {
+                view.set = set;
+                break;
+            }
+    } else {
+        view.note = "Cannot OPEN " + split_path(cnf_path).second;
+    }
+
+    mouse_cursor(0);
+    full_range();
+    show_true_color(true);
+    shown_set = view.set;
+    show_set(view);
+    show_messages(view);
+    mouse_cursor(1);
+    wait_release();
+
+    bool save_key_down = false;
+    bool hide_key_down = false;
+    for (;;) {
+        key_flush();
+        if (machine.close_requested) {
+            machine.close_requested = false;  // closing the window ends the viewer, not the program
+            break;
+        }
+        if (key_alone(key::Esc)) break;
+        if (const std::optional<int> set = set_key(); set && *set != view.set) {
+            if (view.loaded && view.doll.cnf.sets[*set].given) {
+                view.set = *set;
+                shown_set = view.set;
+                view.note.clear();
+                show_set(view);
+            } else {
+                view.note = "NO SET " + std::to_string(*set);
+            }
+            show_messages(view);
+        }
+        const bool save_now = key_alone(key::S);
+        if (save_now && !save_key_down) {
+            save_positions(view);
+            show_messages(view);
+        }
+        save_key_down = save_now;
+        const bool hide_now = key_alone(key::H);
+        if (hide_now && !hide_key_down) {
+            view.messages = !view.messages;
+            show_messages(view);
+        }
+        hide_key_down = hide_now;
+        if (const std::int16_t direction = key_direction(); direction != DirectionNone) {
+            const int old_x = view.scroll_x, old_y = view.scroll_y;
+            if (direction & DirectionLeft) view.scroll_x -= kScrollStep;
+            if (direction & DirectionRight) view.scroll_x += kScrollStep;
+            if (direction & DirectionUp) view.scroll_y -= kScrollStep;
+            if (direction & DirectionDown) view.scroll_y += kScrollStep;
+            clamp_scroll(view);
+            if (view.scroll_x != old_x || view.scroll_y != old_y) show_set(view);
+            wait_ticks(2);
+        }
+        if (mouse_get(MouseLeft)) press_at(view, pointer());
+    }
+
+    mouse_cursor(0);
+    wait_release();
+    clear_screen(ClearText);
+    show_true_color(false);
+    shown_set = -1;
+}
+
+}  // namespace pela
