@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# SHIFT+F12 in the window under a virtual X server: the screen goes to the
+# file directory (here the one given on the command line) as a 640 x 400 PNG
+# under the next free PELAnnnn.PNG, an old file of that series is left as it
+# was, the window's title says where, and the program never sees the key.
+#
+#   window_screenshot.sh PELA
+set -euo pipefail
+
+pela=$(realpath "${1:?usage: window_screenshot.sh PELA}")
+for tool in Xvfb xdotool openbox; do
+    command -v "$tool" >/dev/null || {
+        echo "window_screenshot: $tool is missing (make test-deps installs it)" >&2
+        exit 1
+    }
+done
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+cd "$work"
+export HOME=$work PELA_HOME=$work/home XDG_DATA_HOME=$work/data
+unset WAYLAND_DISPLAY
+
+fail() {
+    echo "window_screenshot: $*" >&2
+    ls -la "$work/files" >&2 || true
+    [[ -s err ]] && { echo "pela's stderr:" >&2; cat err >&2; }
+    exit 1
+}
+
+eventually() {
+    local i
+    for ((i = 0; i < 100; i++)); do
+        "$@" && return 0
+        sleep 0.05
+    done
+    return 1
+}
+
+# Width and height from a PNG's header, as "W x H".
+png_size() {
+    od -An -tu1 -j16 -N8 "$1" | awk '{print $1*16777216+$2*65536+$3*256+$4 " x " $5*16777216+$6*65536+$7*256+$8}'
+}
+
+Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+pids+=($!)
+eventually test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=:$(cat "$work/display")
+openbox --sm-disable >"$work/openbox.log" 2>&1 &
+pids+=($!)
+eventually xdotool get_num_desktops >/dev/null 2>&1 || fail "the window manager did not start"
+
+mkdir files
+printf 'an older picture' >files/pela0001.png
+"$pela" "$work/files" </dev/null >out 2>err &
+pids+=($!)
+eventually xdotool search --name '^PELA$' >/dev/null || fail "no window"
+window=$(xdotool search --name '^PELA$' | head -1)
+xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
+sleep 0.3
+
+xdotool key shift+F12
+eventually test -s files/PELA0002.PNG || fail "SHIFT+F12 saved no PELA0002.PNG"
+[[ "$(png_size files/PELA0002.PNG)" == "640 x 400" ]] || fail "the PNG is $(png_size files/PELA0002.PNG)"
+[[ "$(cat files/pela0001.png)" == "an older picture" ]] || fail "an old PELA0001.PNG was changed"
+title_says_saved() { xdotool getwindowname "$window" | grep -q "saved $work/files/PELA0002.PNG"; }
+eventually title_says_saved || fail "the title says '$(xdotool getwindowname "$window")'"
+
+xdotool key shift+F12
+eventually test -s files/PELA0003.PNG || fail "a second SHIFT+F12 saved no PELA0003.PNG"
+# The program itself saw nothing: F12 is no key of its own, and nothing
+# else was written.
+[[ "$(ls files | wc -l)" == 3 ]] || fail "other files appeared"
+[[ ! -s err ]] || fail "pela wrote to stderr"
