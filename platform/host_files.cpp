@@ -47,8 +47,7 @@ std::string temporary_prefix(const std::string& directory, const std::string& na
 
 // The process that made a temporary of ours, or nothing for any other name.
 std::optional<pid_t> temporary_owner(std::string_view entry) {
-    if (entry.size() < 2 || entry[0] != '.' || entry.size() < kTemporarySuffix + 1)
-        return std::nullopt;
+    if (entry.size() <= kTemporarySuffix || entry[0] != '.') return std::nullopt;
     const std::string_view head = entry.substr(0, entry.size() - kTemporarySuffix);
     if (head.back() != '.') return std::nullopt;
     const std::size_t mark = head.rfind(kTemporaryMark);
