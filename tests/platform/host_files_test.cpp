@@ -16,18 +16,13 @@
 #include <string>
 #include <vector>
 
+#include "support/scratch_directory.h"
+
 namespace pela {
 namespace {
 
-class HostFilesTest : public ::testing::Test {
+class HostFilesTest : public testing::ScratchDirectory {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/pela-host-files-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
-
     void write(const std::string& name, const std::string& text) {
         std::ofstream(dir + "/" + name, std::ios::binary) << text;
     }
@@ -50,8 +45,6 @@ class HostFilesTest : public ::testing::Test {
         std::sort(names.begin(), names.end());
         return names;
     }
-
-    std::string dir;
 };
 
 TEST_F(HostFilesTest, ExistingFilesAnswerToAnyCase) {

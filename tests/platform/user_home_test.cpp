@@ -8,6 +8,8 @@
 #include <fstream>
 #include <string>
 
+#include "support/scratch_directory.h"
+
 namespace pela {
 namespace {
 
@@ -39,21 +41,13 @@ TEST(UserHome, ChosenFromTheEnvironment) {
     }
 }
 
-class MakeUserHomeTest : public ::testing::Test {
+class MakeUserHomeTest : public testing::ScratchDirectory {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/pela-user-home-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
     mode_t mode_of(const std::string& path) {
         struct stat info {};
         EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
         return info.st_mode & 07777;
     }
-
-    std::string dir;
 };
 
 TEST_F(MakeUserHomeTest, MissingDirectoriesArePrivateAndExistingOnesStayAsTheyAre) {
