@@ -1,5 +1,5 @@
 // pela-headless [--program-path PATH] [--mouse-kind 1|2] [--no-mouse]
-//               [--no-graphics] SCRIPT
+//               [--no-graphics] [--view FILE.CNF] SCRIPT
 // pela-headless --help | --version
 #include <unistd.h>
 
@@ -22,7 +22,7 @@ constexpr int kStatusUsage = 2;
 
 constexpr const char* kUsage =
     "usage: pela-headless [--program-path PATH] [--mouse-kind 1|2] [--no-mouse]\n"
-    "                     [--no-graphics] SCRIPT\n"
+    "                     [--no-graphics] [--view FILE.CNF] SCRIPT\n"
     "       pela-headless --help | --version\n";
 
 constexpr const char* kHelp =
@@ -34,6 +34,8 @@ constexpr const char* kHelp =
     "  --mouse-kind 1|2     the kind of mouse driver start-up finds (default 1)\n"
     "  --no-mouse           start-up finds no mouse driver\n"
     "  --no-graphics        start-up finds no 16-colour graphics\n"
+    "  --view FILE.CNF      run the doll-set viewer alone on FILE.CNF, not the\n"
+    "                       paint program\n"
     "  --help               print this help and exit\n"
     "  --version            print the version and exit\n"
     "\n"
@@ -68,7 +70,8 @@ int main(int argc, char** argv) {
         } else if (arg == "--version") {
             std::printf("pela-headless %s\n", PELA_VERSION);
             return 0;
-        } else if ((arg == "--program-path" || arg == "--mouse-kind") && !has_value) {
+        } else if ((arg == "--program-path" || arg == "--mouse-kind" || arg == "--view") &&
+                   !has_value) {
             return usage_error(arg + " needs a value");
         } else if (arg == "--program-path") {
             options.program_path = argv[++i];
@@ -76,6 +79,8 @@ int main(int argc, char** argv) {
             const std::string kind = argv[++i];
             if (kind != "1" && kind != "2") return usage_error("the mouse kind is 1 or 2");
             options.mouse_kind = kind[0] - '0';
+        } else if (arg == "--view") {
+            options.view_cnf = argv[++i];
         } else if (arg == "--no-mouse") {
             options.no_mouse = true;
         } else if (arg == "--no-graphics") {

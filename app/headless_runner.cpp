@@ -5,9 +5,11 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/host_files.h"
 #include "platform/virtual_machine.h"
 #include "shell/program.h"
 #include "state/editor_state.h"
+#include "viewer/viewer.h"
 
 namespace pela::headless {
 
@@ -35,6 +37,7 @@ long palette_level(const FieldIndexes& at) {
 }
 
 const StateField kEditorFields[] = {
+    {"viewer_set", {}, [](const FieldIndexes&) -> long { return viewer_shown_set(); }},
     {"tool", {}, number_of<&EditorState::tool>},
     {"draw_color", {}, number_of<&EditorState::draw_color>},
     {"palette_group", {}, number_of<&EditorState::palette_group>},
@@ -91,7 +94,13 @@ int run_script(const std::string& source, const RunOptions& options) {
 
     int status = 0;
     try {
-        status = run_program(options.program_path);
+        RunSettings settings;
+        // Absolute, since start-up changes into the program's directory.
+        if (!options.view_cnf.empty())
+            settings.view_cnf = options.view_cnf.front() == '/'
+                                    ? options.view_cnf
+                                    : join_path(current_directory(), options.view_cnf);
+        status = run_program(options.program_path, settings);
     } catch (const ScriptEnded&) {
         return 0;
     } catch (const CheckFailed&) {

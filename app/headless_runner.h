@@ -16,6 +16,7 @@ struct RunOptions {
     int mouse_kind = 1;
     bool no_mouse = false;
     bool no_graphics = false;
+    std::string view_cnf;  // --view: the doll-set viewer alone on this CNF ("" for the program)
 };
 
 // The editor state fields that expect-state and expect-string read. A new

@@ -28,6 +28,11 @@ constexpr Option kOptions[] = {
          line.action = Action::Version;
          return true;
      }},
+    {"--view", "FILE.CNF", "show the doll set of FILE.CNF, and end when the viewer ends",
+     [](WindowCommandLine& line, std::string_view value) {
+         line.view = value;
+         return !value.empty();
+     }},
 };
 
 const Option* find_option(std::string_view name) {
@@ -86,6 +91,7 @@ WindowCommandLine parse_window_command_line(std::span<const std::string_view> ar
 
 std::string window_usage() {
     return "usage: pela [OPTION]... [DIRECTORY]\n"
+           "       pela --view FILE.CNF\n"
            "       pela --help | --version\n";
 }
 

@@ -19,6 +19,7 @@ struct WindowCommandLine {
     };
     Action action = Action::Run;
     std::string directory;  // DIRECTORY as given: the file directory for this run; "" for none
+    std::string view;       // --view FILE.CNF as given: the doll-set viewer alone; "" for none
     std::string problem;    // what is wrong with the command line, for Refuse
 };
 

@@ -84,6 +84,18 @@ std::optional<int> prepare_window_run(int argc, char** argv, WindowRun& run) {
         run.settings.file_dir = *directory;
     }
 
+    if (!line.view.empty()) {
+        // Absolute, since start-up changes into the home.
+        char* real = ::realpath(line.view.c_str(), nullptr);
+        if (!real) {
+            std::fprintf(stderr, "pela: cannot open %s: %s\n", line.view.c_str(),
+                         std::strerror(errno));
+            return kStatusUsage;
+        }
+        run.settings.view_cnf = real;
+        std::free(real);
+    }
+
     const std::optional<std::string> home = choose_user_home(current_home_environment());
     if (!home) {
         std::fprintf(stderr, "pela: no home directory: set HOME or PELA_HOME\n");

@@ -18,6 +18,7 @@
 #include "state/editor_state.h"
 #include "ui/gesture.h"
 #include "ui/info_window.h"
+#include "viewer/viewer.h"
 
 namespace pela {
 
@@ -145,6 +146,10 @@ void program_main(const std::string& program_path, const RunSettings& settings) 
     const std::int16_t result = startup(program_path);
     if (result != 1) shutdown(result);
     apply_run_settings(settings);
+    if (!settings.view_cnf.empty()) {
+        view_doll_set(settings.view_cnf);
+        shutdown(ExitNormal);
+    }
     select_pages(1, 0);
     info_reset();
     select_pages(0, 0);

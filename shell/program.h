@@ -13,6 +13,9 @@ namespace pela {
 struct RunSettings {
     std::string
         file_dir;  // the file directory for this run, as CONFIG would store it; "" keeps PELA.CFG's
+    // A CNF to show in the doll-set viewer alone: the program ends when the
+    // viewer does. An absolute path, since start-up changes the directory.
+    std::string view_cnf;
 };
 
 std::int16_t startup(const std::string& program_path);

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -231,6 +233,31 @@ void expect_display(HeadlessBackend& runner, const ScriptLine& line) {
                               (shown ? "shown" : "hidden"));
 }
 
+// The screen as the user sees it (save-screen's pixels) at X, Y is RRGGBB.
+void expect_screen(HeadlessBackend& runner, const ScriptLine& line) {
+    const std::string& hex = line.text;
+    char* end = nullptr;
+    const unsigned long want = std::strtoul(hex.c_str(), &end, 16);
+    if (hex.size() != 6 || *end != '\0') {
+        runner.fail(line, "a colour of six hex digits, found " + hex);
+        return;
+    }
+    const long x = line.numbers[0], y = line.numbers[1];
+    if (x < 0 || x >= kScreenWidth || y < 0 || y >= kScreenHeight) {
+        runner.fail(line, "a point on the screen, found " + point(x, y));
+        return;
+    }
+    std::vector<std::uint32_t> frame(kFramePixels);
+    compose_frame(machine, frame.data(), true);
+    const std::uint32_t found = frame[y * kScreenWidth + x];
+    if (found != want) {
+        char text[64];
+        std::snprintf(text, sizeof text, "screen %s = %06lX, found %06X", point(x, y).c_str(), want,
+                      static_cast<unsigned>(found));
+        runner.fail(line, text);
+    }
+}
+
 void save_screen(HeadlessBackend& runner, const ScriptLine& line) {
     std::vector<std::uint32_t> frame(kFramePixels);
     compose_frame(machine, frame.data(), true);
@@ -299,6 +326,7 @@ const std::vector<CommandSpec>& script_commands() {
          {choice("graphics", "text"), choice("off", "on")},
          kCheck,
          expect_display},
+        {"expect-screen", {number(), number(), of(ArgKind::Path)}, kCheck, expect_screen},
         // Outputs
         {"save-screen", {of(ArgKind::Path)}, kCheck, save_screen},
         {"save-pixels", {of(ArgKind::Path), choice_or_first("0", "1")}, kCheck, save_pixels},

@@ -67,10 +67,31 @@ TEST(WindowCommandLine, DecidesWhatTheArgumentsAskFor) {
     }
 }
 
+TEST(WindowCommandLine, ViewTakesTheConfigurationFile) {
+    struct Case {
+        std::vector<std::string_view> arguments;
+        Action action;
+        std::string view;
+        std::string problem;
+    };
+    const Case cases[] = {
+        {{"--view", "doll/KISS.CNF"}, Action::Run, "doll/KISS.CNF", ""},
+        {{"--view=a.cnf"}, Action::Run, "a.cnf", ""},
+        {{"--view"}, Action::Refuse, "", "--view needs FILE.CNF"},
+        {{"--view="}, Action::Refuse, "", "invalid FILE.CNF for --view: "},
+    };
+    for (const Case& c : cases) {
+        const WindowCommandLine line = parse_window_command_line(c.arguments);
+        EXPECT_STREQ(name(line.action), name(c.action)) << joined(c.arguments);
+        EXPECT_EQ(line.view, c.view) << joined(c.arguments);
+        EXPECT_EQ(line.problem, c.problem) << joined(c.arguments);
+    }
+}
+
 TEST(WindowCommandLine, HelpListsEveryOptionUnderTheUsage) {
     const std::string help = window_help();
     EXPECT_EQ(help.rfind(window_usage(), 0), 0u) << help;
-    for (const char* option : {"\n  --help ", "\n  --version "})
+    for (const char* option : {"\n  --help ", "\n  --version ", "\n  --view FILE.CNF "})
         EXPECT_NE(help.find(option), std::string::npos) << option << " in:\n" << help;
     EXPECT_NE(help.find("~/.local/share/pela"), std::string::npos) << help;
 }
