@@ -18,6 +18,9 @@ if [ -e "$work" ] || [ -L "$work" ]; then
 fi
 mkdir -m 700 "$work"
 trap 'rm -rf "$work"' EXIT
+# The set the viewer shows: the house that guide.pela saves, twice.
+printf '%s\n' '(640,400)' '%HOUSE.KCF' '#0 HOUSE.CEL' '#1 HOUSE.CEL' \
+    '$0 40,60 400,160' >"$work/KISS.CNF"
 (cd "$work" && env -u TMP "$runner" --program-path "$work/pela" "$here/guide.pela" >/dev/null)
 cp "$work"/*.png "$out"/
 ls "$work"/*.png | sed "s#.*/#made $out/#"

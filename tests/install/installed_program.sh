@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the build into a scratch DESTDIR, as `make install DESTDIR=...`
-# does, and tries what a user gets: the installed runner plays a scenario,
+# does, and tries what a user gets: the installed runner plays a scenario
+# and the installed window program starts (as far as --version),
 # the menu entry validates and names what was installed, the man pages
 # render without warnings, each icon has its size, and the uninstall leaves
 # no file behind. Then the Debian package: its Depends name the package of
@@ -35,8 +36,9 @@ done
 
 bash "$source/tests/scenarios/run_scenario.sh" "$root/bin/pela-headless" \
     "$source/tests/scenarios/draw_every_tool.pela" || fail "the installed pela-headless failed its scenario"
-if [ -x "$root/bin/pela" ] && ldd "$root/bin/pela" | grep -q 'not found'; then
-    fail "the installed pela misses libraries: $(ldd "$root/bin/pela" | grep 'not found')"
+if [ -x "$root/bin/pela" ]; then
+    version=$("$root/bin/pela" --version 2>&1) || fail "the installed pela --version: $version"
+    [[ $version == "pela "* ]] || fail "the installed pela --version says: $version"
 fi
 
 desktop=$root/share/applications/pela.desktop
