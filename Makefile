@@ -8,7 +8,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 60
 PREFIX ?= /usr/local
 
-BUILD_PACKAGES := build-essential cmake pkg-config libsdl2-dev libpng-dev libvterm-dev \
+BUILD_PACKAGES := build-essential cmake pkg-config gettext libsdl2-dev libpng-dev libvterm-dev \
                   libgtest-dev libgmock-dev libbenchmark-dev
 TEST_PACKAGES := clang libclang-rt-14-dev xvfb xauth desktop-file-utils groff-base \
                  python3 xdotool openbox

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/host_files.h"
+#include "platform/texts.h"
 #include "platform/virtual_machine.h"
 
 extern char** environ;
@@ -298,10 +299,15 @@ int run_child_on_terminal(const ChildRequest& request) {
     for (std::string& argument : argument_storage) argv.push_back(argument.data());
     argv.push_back(nullptr);
     std::string term = "TERM=xterm";
+    // LANGUAGE as the user left it, not as our own texts use it.
+    const std::optional<std::string> user_language = user_language_variable();
+    std::string language = "LANGUAGE=" + user_language.value_or("");
     std::vector<char*> envp;
     for (char** entry = environ; entry && *entry; ++entry)
-        if (std::strncmp(*entry, "TERM=", 5) != 0) envp.push_back(*entry);
+        if (std::strncmp(*entry, "TERM=", 5) != 0 && std::strncmp(*entry, "LANGUAGE=", 9) != 0)
+            envp.push_back(*entry);
     envp.push_back(term.data());
+    if (user_language) envp.push_back(language.data());
     envp.push_back(nullptr);
 
     int error_pipe[2];

@@ -8,6 +8,24 @@ int cell_width(char32_t ch) {
     return 2;
 }
 
+int text_width(std::string_view utf8) {
+    int cells = 0;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        const int length = lead < 0x80    ? 1
+                           : lead >= 0xF0 ? 4
+                           : lead >= 0xE0 ? 3
+                           : lead >= 0xC0 ? 2
+                                          : 1;
+        char32_t ch = length == 1 ? lead : lead & (0x7F >> length);
+        for (int k = 1; k < length && i + k < utf8.size(); ++k)
+            ch = (ch << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        cells += cell_width(ch);
+        i += static_cast<std::size_t>(length);
+    }
+    return cells;
+}
+
 void append_utf8(std::string& out, char32_t ch) {
     if (ch < 0x80) {
         out.push_back(static_cast<char>(ch));
@@ -37,6 +55,8 @@ std::string TextPlane::text_from(int col, int row) const {
     return out;
 }
 
-std::string TextPlane::row_text(int row) const { return text_from(0, row); }
+std::string TextPlane::row_text(int row) const {
+    return text_from(0, row);
+}
 
 }  // namespace pela

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace pela {
 
@@ -15,9 +16,9 @@ inline constexpr int kTextRows = 25;
 enum class CellPart : std::uint8_t { Single, WideLeft, WideRight };
 
 struct TextCell {
-    char32_t ch = U' ';             // Unicode code point shown in the cell
-    std::uint8_t color = 7;         // TextColor 0..7: bit 0 blue, bit 1 red, bit 2 green
-    bool reverse = false;           // the cell is filled, the glyph shows the graphics
+    char32_t ch = U' ';      // Unicode code point shown in the cell
+    std::uint8_t color = 7;  // TextColor 0..7: bit 0 blue, bit 1 red, bit 2 green
+    bool reverse = false;    // the cell is filled, the glyph shows the graphics
     bool blink = false;
     CellPart part = CellPart::Single;
 
@@ -26,10 +27,10 @@ struct TextCell {
 
 struct TextPlane {
     std::array<TextCell, kTextColumns * kTextRows> cells{};
-    int cursor_col = 0;              // 0..79
-    int cursor_row = 0;              // 0..24
-    bool cursor_visible = true;      // ESC [>5l shows, ESC [>5h hides
-    bool function_key_line = true;   // bottom row reserved while shown
+    int cursor_col = 0;             // 0..79
+    int cursor_row = 0;             // 0..24
+    bool cursor_visible = true;     // ESC [>5l shows, ESC [>5h hides
+    bool function_key_line = true;  // bottom row reserved while shown
 
     TextCell& at(int col, int row) { return cells[row * kTextColumns + col]; }
     const TextCell& at(int col, int row) const { return cells[row * kTextColumns + col]; }
@@ -43,6 +44,8 @@ struct TextPlane {
 // Cells a character takes: 1 for ASCII and half-width katakana, 2 otherwise
 // (the Shift-JIS rule: everything outside the single-byte set is full width).
 int cell_width(char32_t ch);
+// Cells a UTF-8 text without control characters takes on one row.
+int text_width(std::string_view utf8);
 
 // Appends the UTF-8 form of a code point.
 void append_utf8(std::string& out, char32_t ch);

@@ -3,6 +3,7 @@
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
 #include "platform/text_output.h"
+#include "platform/texts.h"
 #include "raster/graphics.h"
 #include "state/editor_state.h"
 #include "state/waits.h"
@@ -13,14 +14,15 @@ namespace pela {
 void help_page_header(int n) {
     clear_screen(ClearText);
     text_color(0, TextCyan);
-    print_text("PELA.EXE 説明  (%d)\n", n);
+    print_text(tr("PELA.EXE 説明  (%d)\n"), n);
     text_color(0, TextWhite);
 }
 
 std::int16_t help_wait_click() {
     locate(0, 23);
     text_color(0, TextWhite);
-    put_string("左クリック:次ページ     右クリック:ヘルプを終わる");
+    // room: 79
+    put_string(tr("左クリック:次ページ     右クリック:ヘルプを終わる"));
     std::int16_t result = 0;
     for (;;) {
         key_flush();
@@ -46,7 +48,7 @@ void help_viewer() {
     int page = 1;
     for (;;) {
         help_page_header(page);
-        for (const char* line : help_page_lines(page)) put_string(line);
+        put_string(tr(help_page_text(page)));
         if (help_wait_click() == 0) break;
         page = page % kHelpPages + 1;
     }

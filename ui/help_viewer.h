@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <span>
 
 namespace pela {
 
@@ -17,7 +16,7 @@ void help_page_header(int n);
 // Prints the footer and waits for a button: 1 left (next page), 0 right (leave).
 std::int16_t help_wait_click();
 
-// The texts of page n (1..8), each printed as it stands, in order.
-std::span<const char* const> help_page_lines(int n);
+// The original text of page n (1..8), printed as it stands after tr().
+const char* help_page_text(int n);
 
 }  // namespace pela

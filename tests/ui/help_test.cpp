@@ -65,7 +65,7 @@ TEST_F(HelpTest, PageHeaderClearsThePlaneAndPrintsTheTitleInCyan) {
         EXPECT_EQ(machine.text.at(0, 0).color, TextCyan);
         EXPECT_EQ(machine.text.text_from(10, 10).substr(0, 9), "         ") << "page " << n;
         EXPECT_EQ(machine.text.cursor_row, 1);
-        EXPECT_FALSE(help_page_lines(n).empty());
+        EXPECT_STRNE(help_page_text(n), "");
     }
     machine.backend = nullptr;
 }

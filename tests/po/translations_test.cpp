@@ -1,0 +1,232 @@
+// The English catalogue against the texts the sources mark: every text has a
+// translation, and every translation fits the room its comment (or, without
+// one, its original) gives it on the text plane. See platform/texts.h.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/text_plane.h"
+#include "platform/texts.h"
+
+namespace pela {
+namespace {
+
+struct PoEntry {
+    std::string id;
+    std::string text;  // msgstr
+    std::string room;  // the "room:" comment's words, empty without one
+    bool fuzzy = false;
+    int line = 0;
+};
+
+std::string unquote(const std::string& quoted) {
+    std::string out;
+    const std::size_t first = quoted.find('"');
+    const std::size_t last = quoted.rfind('"');
+    if (first == std::string::npos || last <= first) return out;
+    for (std::size_t i = first + 1; i < last; ++i) {
+        if (quoted[i] != '\\' || i + 1 >= last) {
+            out.push_back(quoted[i]);
+            continue;
+        }
+        const char c = quoted[++i];
+        out.push_back(c == 'n' ? '\n' : c == 't' ? '\t' : c);
+    }
+    return out;
+}
+
+// The live entries of a PO or POT file, by msgid; obsolete ones are left out.
+std::map<std::string, PoEntry> read_po(const std::string& path) {
+    std::map<std::string, PoEntry> entries;
+    std::ifstream file(path);
+    EXPECT_TRUE(file) << "cannot read " << path;
+    PoEntry entry;
+    std::string* field = nullptr;
+    int number = 0;
+    const auto finish = [&] {
+        if (!entry.id.empty()) entries[entry.id] = entry;
+        entry = PoEntry{};
+        field = nullptr;
+    };
+    for (std::string line; std::getline(file, line);) {
+        ++number;
+        if (line.empty()) {
+            finish();
+        } else if (line.starts_with("#. room:")) {
+            entry.room = line.substr(8);
+        } else if (line.starts_with("#,")) {
+            if (line.find("fuzzy") != std::string::npos) entry.fuzzy = true;
+        } else if (line.starts_with("msgid ")) {
+            entry.line = number;
+            field = &entry.id;
+            *field = unquote(line);
+        } else if (line.starts_with("msgstr ")) {
+            field = &entry.text;
+            *field = unquote(line);
+        } else if (line.starts_with("\"") && field) {
+            *field += unquote(line);
+        } else if (!line.starts_with("#")) {
+            field = nullptr;  // msgctxt and plural forms are not used
+        }
+    }
+    finish();
+    return entries;
+}
+
+std::vector<std::string> rows_of(const std::string& text) {
+    std::vector<std::string> rows;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        rows.push_back(text.substr(start, end - start));
+    rows.push_back(text.substr(start));
+    return rows;
+}
+
+// Why `translation` does not fit the room `room` gives beside `original`;
+// empty when it fits.
+std::string room_problem(const std::string& original, const std::string& translation,
+                         const std::string& room) {
+    const std::vector<std::string> from = rows_of(original);
+    const std::vector<std::string> to = rows_of(translation);
+    std::istringstream words(room);
+    std::string rule;
+    words >> rule;
+    int width = 0, height = 0;
+    char by = 0;
+    std::istringstream size(rule);
+    const bool sized = static_cast<bool>(size >> width);
+    if (sized) size >> by >> height;
+    const bool reflowed = sized && by == 'x' && height > 0;
+    if (!rule.empty() && rule != "same" && !sized) return "the room \"" + room + "\" is not a rule";
+
+    if (reflowed) {
+        // A closing newline ends the last row rather than starting a new one.
+        const std::size_t used = to.size() - (to.size() > 1 && to.back().empty() ? 1 : 0);
+        if (used > static_cast<std::size_t>(height))
+            return std::to_string(used) + " rows where " + std::to_string(height) + " fit";
+    } else if (to.size() != from.size()) {
+        return std::to_string(to.size()) + " rows where the original has " +
+               std::to_string(from.size());
+    }
+    for (std::size_t i = 0; i < to.size(); ++i) {
+        const int cells = text_width(to[i]);
+        const int original_cells = i < from.size() ? text_width(from[i]) : 0;
+        const int limit = sized ? width : original_cells;
+        const std::string where = "row " + std::to_string(i + 1) + " \"" + to[i] + "\" is " +
+                                  std::to_string(cells) + " cells";
+        if (rule == "same" && cells != original_cells)
+            return where + ", the original's " + std::to_string(original_cells);
+        if (cells > limit) return where + ", the room " + std::to_string(limit);
+    }
+    return "";
+}
+
+TEST(Translations, EveryTextHasAnEnglishTranslationThatFitsItsRoom) {
+    const std::map<std::string, PoEntry> marked = read_po(PELA_POT_FILE);
+    const std::map<std::string, PoEntry> english = read_po(PELA_EN_PO);
+    ASSERT_GT(marked.size(), 30u) << "the template holds the marked texts";
+    for (const auto& [id, original] : marked) {
+        const auto found = english.find(id);
+        if (found == english.end() || found->second.text.empty() || found->second.fuzzy) {
+            ADD_FAILURE() << "no English text for \"" << id << "\" (" PELA_POT_FILE ":"
+                          << original.line << ")";
+            continue;
+        }
+        const std::string problem = room_problem(id, found->second.text, original.room);
+        EXPECT_EQ(problem, "") << "\"" << id << "\" (" PELA_EN_PO ":" << found->second.line << ")";
+    }
+}
+
+TEST(Translations, RoomRulesRefuseWhatWouldOverlapWrapOrBeCut) {
+    const struct {
+        const char* original;
+        const char* translation;
+        const char* room;
+        bool fits;
+    } cases[] = {
+        {"設定\n", "Setting\n", "", false},     // 4 cells of room, 7 used
+        {"設定です\n", "Setting\n", "", true},  // 8 of room
+        {"設定\n", "Set\n\n", "", false},       // a row more
+        {"設定\n", "Setting\n", "12", true},
+        {"設定\n", "Settings here\n", "12", false},
+        {"ページ\n", "Page\nof help\n", "8x2", true},
+        {"ページ\n", "Page\nof\nhelp\n", "8x2", false},
+        {"ページ\n", "Pages of help\n", "8x2", false},
+        {"組 %1d 終", "Groups %1d", "same", false},
+        {"組 %1d 終", "Gr %1d En", "same", true},
+        {"組 %1d 終", "G %1d E", "same", false},
+        {"× 組", "× Gr", "", true},  // full-width signs keep their two cells
+        {"ｶﾅ", "Kana", "", false},   // half-width katakana take one cell
+        {"設定", "Set", "lots", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(room_problem(c.original, c.translation, c.room).empty(), c.fits)
+            << "\"" << c.original << "\" as \"" << c.translation << "\" in room \"" << c.room
+            << "\": " << room_problem(c.original, c.translation, c.room);
+}
+
+class CatalogueTest : public ::testing::Test {
+  protected:
+    void TearDown() override { set_language(Language::Japanese, ""); }
+};
+
+// Looked up by name, the catalogue works on a machine whose only locales are
+// C and C.UTF-8, whatever the desktop's locale says.
+TEST_F(CatalogueTest, EnglishComesFromTheBuildTreesCatalogue) {
+    const std::map<std::string, PoEntry> english = read_po(PELA_EN_PO);
+    const std::string dir = locale_dir_for(PELA_BUILD_DIR, "/nonexistent");
+    ASSERT_EQ(dir, std::string(PELA_BUILD_DIR) + "/locale");
+    ::setenv("LC_ALL", "ja_JP.UTF-8", 1);
+    ASSERT_TRUE(set_language(Language::English, dir));
+    ::unsetenv("LC_ALL");
+    for (const char* text : {"お疲れさまでした。\n", "PELA.EXE 説明  (%d)\n"}) {
+        ASSERT_TRUE(english.contains(text)) << text;
+        EXPECT_STREQ(tr(text), english.at(text).text.c_str());
+    }
+    EXPECT_STREQ(tr("not in the catalogue"), "not in the catalogue");
+    set_language(Language::Japanese, "");
+    EXPECT_STREQ(tr("お疲れさまでした。\n"), "お疲れさまでした。\n");
+}
+
+TEST_F(CatalogueTest, WithoutTheCatalogueTheOriginalsStay) {
+    EXPECT_FALSE(set_language(Language::English, "/nonexistent/locale"));
+    EXPECT_EQ(current_language(), Language::Japanese);
+    EXPECT_STREQ(tr("お疲れさまでした。\n"), "お疲れさまでした。\n");
+    EXPECT_EQ(locale_dir_for("/nonexistent/bin", "/usr/share/locale"), "/usr/share/locale");
+}
+
+TEST(Translations, DesktopLocaleChoosesTheLanguage) {
+    const struct {
+        const char *lc_all, *lc_messages, *lang;
+        Language language;
+    } cases[] = {
+        {nullptr, nullptr, "ja_JP.UTF-8", Language::Japanese},
+        {nullptr, nullptr, "ja", Language::Japanese},
+        {nullptr, nullptr, "en_GB.UTF-8", Language::English},
+        {nullptr, nullptr, "C", Language::English},
+        {nullptr, nullptr, nullptr, Language::English},
+        {nullptr, nullptr, "jam", Language::English},
+        {nullptr, "ja_JP.eucJP", "en_US.UTF-8", Language::Japanese},
+        {nullptr, "de_DE.UTF-8", "ja_JP.UTF-8", Language::English},
+        {"", "", "ja_JP.UTF-8", Language::Japanese},  // empty counts as unset
+        {"fr_FR.UTF-8", "ja_JP.UTF-8", "ja_JP.UTF-8", Language::English},
+        {"ja_JP@euro", nullptr, "en_US.UTF-8", Language::Japanese},
+    };
+    const auto show = [](const char* value) { return value ? value : "(unset)"; };
+    for (const auto& c : cases)
+        EXPECT_EQ(language_from_locale(c.lc_all, c.lc_messages, c.lang), c.language)
+            << "LC_ALL=" << show(c.lc_all) << " LC_MESSAGES=" << show(c.lc_messages)
+            << " LANG=" << show(c.lang);
+    EXPECT_EQ(parse_language("ja"), Language::Japanese);
+    EXPECT_EQ(parse_language("en"), Language::English);
+    EXPECT_EQ(parse_language("EN"), std::nullopt);
+    EXPECT_EQ(parse_language(""), std::nullopt);
+}
+
+}  // namespace
+}  // namespace pela
