@@ -4,6 +4,7 @@
 #include "platform/host_files.h"
 #include "platform/mouse.h"
 #include "platform/text_output.h"
+#include "platform/texts.h"
 #include "raster/graphics.h"
 #include "state/waits.h"
 #include "ui/confirm.h"
@@ -40,7 +41,8 @@ std::string file_path_for(const std::string& name) {
 bool confirm_overwrite(const std::string& name) {
     const auto [directory, file] = split_path(build_file_path(name));
     if (!find_existing_file(directory, file)) return true;
-    print_text("同じファイル名のファイルは上書きします\n");
+    // room: 79
+    print_text("%s", tr("同じファイル名のファイルは上書きします\n"));
     return ask_yes_no() == 1;
 }
 

@@ -9,6 +9,7 @@
 #include "platform/host_files.h"
 #include "platform/keyboard.h"
 #include "platform/text_output.h"
+#include "platform/texts.h"
 #include "raster/graphics.h"
 #include "state/editor_state.h"
 #include "state/waits.h"
@@ -123,7 +124,8 @@ std::int16_t list_files(FileKind kind) {
     print_text("%s\n", shown_text(editor.file_dir).c_str());
     const std::vector<std::string> names = matching_files(search_directory(), kind);
     if (names.empty()) {
-        print_text("該当ファイルは存在しません\n");
+        // room: 79
+        print_text("%s", tr("該当ファイルは存在しません\n"));
         return 0;
     }
     for (const std::string& name : names) {
@@ -131,7 +133,7 @@ std::int16_t list_files(FileKind kind) {
         print_text("%12s    ", shown_text(name).c_str());
     }
     text_color(0, TextWhite);
-    print_text("\nファイル名は主ファイル名のみ入力すること(拡張子は不要)\n");
+    print_text("%s", tr("\nファイル名は主ファイル名のみ入力すること(拡張子は不要)\n"));
     return static_cast<std::int16_t>(std::min<std::size_t>(names.size(), INT16_MAX));
 }
 

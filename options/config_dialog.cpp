@@ -10,6 +10,7 @@
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
 #include "platform/text_output.h"
+#include "platform/texts.h"
 #include "raster/graphics.h"
 #include "state/editor_state.h"
 #include "state/exit_code.h"
@@ -67,14 +68,16 @@ void ask_directory() {
     } close_start{start};
     for (;;) {
         locate(0, 9);
-        print_text("ファイル格納ディレクトリ:");
+        // room: 47 (the answer takes up to 32 cells after it)
+        print_text("%s", tr("ファイル格納ディレクトリ:"));
         text_cursor(1);
         const std::string typed = read_answer(kDirectoryMax);
         if (typed.empty()) return;  // keeps file_dir; the text cursor stays shown
         text_cursor(0);
         // Directories keep the host's spelling; this host has no drives.
         if (::chdir(directory_to_enter(typed).c_str()) != 0) {
-            refuse("\n設定がおかしい", 9);
+            // room: 79
+            refuse(tr("\n設定がおかしい"), 9);
             continue;
         }
         set_field(editor.file_dir, directory_to_store(typed).c_str());
@@ -86,16 +89,19 @@ void ask_directory() {
 void ask_cnf_name() {
     for (;;) {
         locate(0, 11);
-        print_text("(拡張子をつけないで入力すること)");
+        // room: 79
+        print_text("%s", tr("(拡張子をつけないで入力すること)"));
         locate(0, 12);
-        print_text("KISSコンフィグファイル名:");
+        // room: 71 (the answer takes up to 8 cells after it)
+        print_text("%s", tr("KISSコンフィグファイル名:"));
         text_cursor(1);
         const std::string typed = read_answer(kNameMax);
         if (typed.empty()) return;
         text_cursor(0);
         const std::string name = upper_case(typed);
         if (!is_valid_cnf_name(name)) {
-            refuse("\n不当な文字がある", 12);
+            // room: 79
+            refuse(tr("\n不当な文字がある"), 12);
             continue;
         }
         set_field(editor.cnf_name, (name + ".CNF").c_str());
@@ -105,9 +111,11 @@ void ask_cnf_name() {
 
 void ask_editor_name() {
     locate(0, 14);
-    print_text("(拡張子をつけないで入力すること)");
+    // room: 79
+    print_text("%s", tr("(拡張子をつけないで入力すること)"));
     locate(0, 15);
-    print_text("テキストエディタ:");
+    // room: 71 (the answer takes up to 8 cells after it)
+    print_text("%s", tr("テキストエディタ:"));
     text_cursor(1);
     const std::string typed = read_answer(kNameMax);
     if (!typed.empty()) set_field(editor.editor_name, upper_case(typed).c_str());
@@ -168,12 +176,18 @@ std::int16_t config_dialog() {
     clear_screen(ClearText);
 
     text_color(0, 4);
-    print_text("PELA.EXE 環境設定\n");
+    // room: 79
+    print_text("%s", tr("PELA.EXE 環境設定\n"));
     text_color(0, 7);
-    print_text("(リターンキーのみで現状維持)\n\n現状\n");
-    print_text("ファイル格納ディレクトリ %s\n", shown_text(editor.file_dir).c_str());
-    print_text("KISSコンフィグファイル名 %s\n", shown_text(editor.cnf_name).c_str());
-    print_text("テキストエディタ         %s\n", shown_text(editor.editor_name).c_str());
+    // room: 79
+    print_text("%s", tr("(リターンキーのみで現状維持)\n\n現状\n"));
+    // The three settings start in one column.
+    // room: same
+    print_text(tr("ファイル格納ディレクトリ %s\n"), shown_text(editor.file_dir).c_str());
+    // room: same
+    print_text(tr("KISSコンフィグファイル名 %s\n"), shown_text(editor.cnf_name).c_str());
+    // room: same
+    print_text(tr("テキストエディタ         %s\n"), shown_text(editor.editor_name).c_str());
 
     ask_directory();
     ask_cnf_name();

@@ -4,6 +4,7 @@
 
 #include "platform/mouse.h"
 #include "platform/text_output.h"
+#include "platform/texts.h"
 #include "raster/graphics.h"
 #include "raster/primitives.h"
 #include "state/editor_state.h"
@@ -67,7 +68,9 @@ void print_all_levels() {
 void print_title() {
     locate(24, kTitleRow);
     text_color(0, TextBlack);
-    print_text("×  パレット組 No %1d   ALLSET RESET", editor.palette_group);
+    // ×, ALLSET and RESET are clicked where they stand.
+    // room: same
+    print_text(tr("×  パレット組 No %1d   ALLSET RESET"), editor.palette_group);
 }
 
 // Shows one word of the title in reverse while its action runs.

@@ -3,6 +3,7 @@
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
 #include "platform/text_output.h"
+#include "platform/texts.h"
 #include "raster/graphics.h"
 #include "state/waits.h"
 
@@ -27,7 +28,8 @@ int decode_yes_no(std::uint8_t key, bool left_button, bool right_button) {
 std::int16_t ask_yes_no() {
     wait_release();
     beep();
-    put_string("よろしいですか(y/n)?");
+    // room: 78 (a row of its own; the answer follows)
+    put_string(tr("よろしいですか(y/n)?"));
     text_cursor(1);
     key_flush();
     int answer = -1;
@@ -49,7 +51,8 @@ std::int16_t confirm_quit() {
     clear_screen(ClearText);
     locate(0, 0);
     text_color(0, TextWhite);
-    put_string("PELA.EXEを終了します。\n");
+    // room: 79
+    put_string(tr("PELA.EXEを終了します。\n"));
     const std::int16_t answer = ask_yes_no();
     clear_screen(ClearText);
     mouse_cursor(1);

@@ -2,6 +2,7 @@
 
 #include "platform/mouse.h"
 #include "platform/text_output.h"
+#include "platform/texts.h"
 #include "platform/virtual_machine.h"
 #include "ui/confirm.h"
 
@@ -38,7 +39,8 @@ void clear_screen_command() {
     clear_screen(ClearText);
     locate(0, 0);
     text_color(0, TextWhite);
-    put_string("画面全体をクリアします。\n");
+    // room: 79
+    put_string(tr("画面全体をクリアします。\n"));
     if (ask_yes_no() == 1) {
         select_pages(0, 0);
         clear_planes();

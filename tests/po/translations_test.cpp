@@ -19,7 +19,8 @@ namespace {
 struct PoEntry {
     std::string id;
     std::string text;  // msgstr
-    std::string room;  // the "room:" comment's words, empty without one
+    std::vector<std::string>
+        rooms;  // each "room:" comment's words (a text shown in several places)
     bool fuzzy = false;
     int line = 0;
 };
@@ -58,7 +59,7 @@ std::map<std::string, PoEntry> read_po(const std::string& path) {
         if (line.empty()) {
             finish();
         } else if (line.starts_with("#. room:")) {
-            entry.room = line.substr(8);
+            entry.rooms.push_back(line.substr(8));
         } else if (line.starts_with("#,")) {
             if (line.find("fuzzy") != std::string::npos) entry.fuzzy = true;
         } else if (line.starts_with("msgid ")) {
@@ -137,8 +138,11 @@ TEST(Translations, EveryTextHasAnEnglishTranslationThatFitsItsRoom) {
                           << original.line << ")";
             continue;
         }
-        const std::string problem = room_problem(id, found->second.text, original.room);
-        EXPECT_EQ(problem, "") << "\"" << id << "\" (" PELA_EN_PO ":" << found->second.line << ")";
+        std::vector<std::string> rooms = original.rooms;
+        if (rooms.empty()) rooms.push_back("");
+        for (const std::string& room : rooms)
+            EXPECT_EQ(room_problem(id, found->second.text, room), "")
+                << "\"" << id << "\" (" PELA_EN_PO ":" << found->second.line << ")";
     }
 }
 
