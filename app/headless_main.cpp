@@ -1,5 +1,5 @@
 // pela-headless [--program-path PATH] [--mouse-kind 1|2] [--no-mouse]
-//               [--no-graphics] [--view FILE.CNF] SCRIPT
+//               [--no-graphics] [--view FILE.CNF] [--lang ja|en] SCRIPT
 // pela-headless --help | --version
 #include <unistd.h>
 
@@ -14,6 +14,8 @@
 #include <string>
 
 #include "app/headless_runner.h"
+#include "platform/host_files.h"
+#include "platform/texts.h"
 
 namespace {
 
@@ -22,7 +24,7 @@ constexpr int kStatusUsage = 2;
 
 constexpr const char* kUsage =
     "usage: pela-headless [--program-path PATH] [--mouse-kind 1|2] [--no-mouse]\n"
-    "                     [--no-graphics] [--view FILE.CNF] SCRIPT\n"
+    "                     [--no-graphics] [--view FILE.CNF] [--lang ja|en] SCRIPT\n"
     "       pela-headless --help | --version\n";
 
 constexpr const char* kHelp =
@@ -36,6 +38,8 @@ constexpr const char* kHelp =
     "  --no-graphics        start-up finds no 16-colour graphics\n"
     "  --view FILE.CNF      run the doll-set viewer alone on FILE.CNF, not the\n"
     "                       paint program\n"
+    "  --lang ja|en         the language of the program's texts (default ja,\n"
+    "                       the original texts)\n"
     "  --help               print this help and exit\n"
     "  --version            print the version and exit\n"
     "\n"
@@ -61,6 +65,8 @@ int main(int argc, char** argv) {
     pela::headless::RunOptions options;
     options.program_path = own_path();
     const char* script = nullptr;
+    // Scripts see the original texts unless they ask for another language.
+    pela::Language language = pela::Language::Japanese;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool has_value = i + 1 < argc;
@@ -70,7 +76,8 @@ int main(int argc, char** argv) {
         } else if (arg == "--version") {
             std::printf("pela-headless %s\n", PELA_VERSION);
             return 0;
-        } else if ((arg == "--program-path" || arg == "--mouse-kind" || arg == "--view") &&
+        } else if ((arg == "--program-path" || arg == "--mouse-kind" || arg == "--view" ||
+                    arg == "--lang") &&
                    !has_value) {
             return usage_error(arg + " needs a value");
         } else if (arg == "--program-path") {
@@ -85,6 +92,10 @@ int main(int argc, char** argv) {
             options.no_mouse = true;
         } else if (arg == "--no-graphics") {
             options.no_graphics = true;
+        } else if (arg == "--lang") {
+            const auto chosen = pela::parse_language(argv[++i]);
+            if (!chosen) return usage_error("the language is ja or en");
+            language = *chosen;
         } else if (arg != "-" && arg.starts_with("-")) {
             return usage_error("unknown option '" + arg + "'");
         } else if (script) {
@@ -94,6 +105,11 @@ int main(int argc, char** argv) {
         }
     }
     if (!script) return usage_error("no SCRIPT given");
+    const std::string locale_dir =
+        pela::locale_dir_for(pela::split_path(own_path()).first, pela::installed_locale_dir());
+    if (!pela::set_language(language, locale_dir))
+        std::fprintf(stderr, "pela-headless: no English texts in %s; the original ones show\n",
+                     locale_dir.c_str());
 
     std::stringstream source;
     if (std::strcmp(script, "-") == 0) {
