@@ -41,7 +41,8 @@ std::string file_path_for(const std::string& name) {
 bool confirm_overwrite(const std::string& name) {
     const auto [directory, file] = split_path(build_file_path(name));
     if (!find_existing_file(directory, file)) return true;
-    // room: 79
+    // It is written over "FILENAME?" and the typed name of up to 8 characters.
+    // room: 17..79
     print_text("%s", tr("同じファイル名のファイルは上書きします\n"));
     return ask_yes_no() == 1;
 }

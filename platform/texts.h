@@ -9,6 +9,8 @@
 // the tests reads it:
 //   (none)      each row at most as wide as the original's row, same rows
 //   room: W     each row at most W cells, same rows
+//   room: M..W  each row at least M and at most W cells, same rows (a text
+//               that must cover what stood there before)
 //   room: WxH   at most H rows of at most W cells each; rows may be reflowed
 //   room: same  each row exactly as wide as the original's row
 #pragma once

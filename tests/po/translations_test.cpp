@@ -97,12 +97,17 @@ std::string room_problem(const std::string& original, const std::string& transla
     std::istringstream words(room);
     std::string rule;
     words >> rule;
-    int width = 0, height = 0;
-    char by = 0;
+    // W, WxH or M..W
+    int least = 0, width = 0, height = 0;
     std::istringstream size(rule);
-    const bool sized = static_cast<bool>(size >> width);
-    if (sized) size >> by >> height;
-    const bool reflowed = sized && by == 'x' && height > 0;
+    bool sized = static_cast<bool>(size >> width);
+    if (sized && size.peek() == 'x') sized = static_cast<bool>(size.ignore() >> height);
+    if (sized && size.peek() == '.') {
+        least = width;
+        sized = size.ignore(2) && size >> width && least <= width;
+    }
+    if (sized && !size.eof()) sized = false;
+    const bool reflowed = sized && height > 0;
     if (!rule.empty() && rule != "same" && !sized) return "the room \"" + room + "\" is not a rule";
 
     if (reflowed) {
@@ -123,6 +128,10 @@ std::string room_problem(const std::string& original, const std::string& transla
         if (rule == "same" && cells != original_cells)
             return where + ", the original's " + std::to_string(original_cells);
         if (cells > limit) return where + ", the room " + std::to_string(limit);
+        const bool closing =
+            i + 1 == to.size() && i > 0 && to[i].empty();  // after a closing newline
+        if (cells < least && !closing)
+            return where + ", at least " + std::to_string(least) + " must be";
     }
     return "";
 }
@@ -167,6 +176,10 @@ TEST(Translations, RoomRulesRefuseWhatWouldOverlapWrapOrBeCut) {
         {"× 組", "× Gr", "", true},  // full-width signs keep their two cells
         {"ｶﾅ", "Kana", "", false},   // half-width katakana take one cell
         {"設定", "Set", "lots", false},
+        {"設定", "Set", "12x", false},
+        {"設定", "Settings", "6..10", true},
+        {"設定", "Set", "6..10", false},  // would leave what stood there visible
+        {"設定", "Settings here", "6..10", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(room_problem(c.original, c.translation, c.room).empty(), c.fits)
