@@ -33,6 +33,11 @@ constexpr Option kOptions[] = {
          line.view = value;
          return !value.empty();
      }},
+    {"--lang", "ja|en", "the texts in Japanese or English (default: the desktop's locale)",
+     [](WindowCommandLine& line, std::string_view value) {
+         line.language = parse_language(value);
+         return line.language.has_value();
+     }},
 };
 
 const Option* find_option(std::string_view name) {

@@ -4,9 +4,12 @@
 // it carries a value, one field here.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+
+#include "platform/texts.h"
 
 namespace pela {
 
@@ -21,6 +24,7 @@ struct WindowCommandLine {
     std::string directory;  // DIRECTORY as given: the file directory for this run; "" for none
     std::string view;       // --view FILE.CNF as given: the doll-set viewer alone; "" for none
     std::string problem;    // what is wrong with the command line, for Refuse
+    std::optional<Language> language;  // --lang: the texts' language; none: the desktop's
 };
 
 // Decides from the arguments after the program name. Options come in any

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "app/window_command_line.h"
+#include "platform/host_files.h"
+#include "platform/texts.h"
 #include "platform/user_home.h"
 
 namespace pela {
@@ -52,6 +54,21 @@ std::optional<std::string> file_directory_for(const std::string& given, std::str
         return std::nullopt;
     }
     return directory;
+}
+
+// The texts in the language asked for, else the desktop's: the originals for
+// a Japanese locale, English for any other.
+void choose_language(std::optional<Language> asked) {
+    const Language language = asked.value_or(language_from_locale(
+        std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG")));
+    char* own = ::realpath("/proc/self/exe", nullptr);
+    const std::string own_path = own ? own : "";
+    std::free(own);
+    const std::string locale_dir =
+        locale_dir_for(split_path(own_path).first, installed_locale_dir());
+    if (!set_language(language, locale_dir))
+        std::fprintf(stderr, "pela: no English texts in %s; the original ones show\n",
+                     locale_dir.c_str());
 }
 
 }  // namespace
@@ -107,6 +124,7 @@ std::optional<int> prepare_window_run(int argc, char** argv, WindowRun& run) {
     }
     // Start-up takes the program's directory from its path: a name in the home.
     run.program_path = *home + "pela";
+    choose_language(line.language);
     return std::nullopt;
 }
 

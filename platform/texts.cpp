@@ -85,10 +85,13 @@ Language language_from_locale(const char* lc_all, const char* lc_messages, const
 }
 
 std::string locale_dir_for(const std::string& executable_dir, const std::string& installed_dir) {
-    std::string build_dir = executable_dir;
-    if (!build_dir.empty() && build_dir.back() != '/') build_dir.push_back('/');
-    build_dir += "locale";
-    return is_file(build_dir + kCatalogue) ? build_dir : installed_dir;
+    std::string prefix = executable_dir;
+    if (!prefix.empty() && prefix.back() != '/') prefix.push_back('/');
+    // The build tree's, then an installed tree's that was moved or staged
+    // elsewhere (bin/ beside share/locale/).
+    for (const std::string& dir : {prefix + "locale", prefix + "../share/locale"})
+        if (is_file(dir + kCatalogue)) return dir;
+    return installed_dir;
 }
 
 std::string installed_locale_dir() {

@@ -46,7 +46,8 @@ std::optional<Language> parse_language(std::string_view name);
 Language language_from_locale(const char* lc_all, const char* lc_messages, const char* lang);
 
 // Where the catalogues are for a program in `executable_dir`: the build
-// tree's locale/ beside it when it holds the catalogue, else `installed_dir`.
+// tree's locale/ beside it, else ../share/locale/ of an installed tree, when
+// it holds the catalogue; else `installed_dir`.
 std::string locale_dir_for(const std::string& executable_dir, const std::string& installed_dir);
 // The catalogues' directory of an installed program.
 std::string installed_locale_dir();

@@ -58,6 +58,9 @@ TEST(WindowCommandLine, DecidesWhatTheArgumentsAskFor) {
         {{"a", "b"}, Action::Refuse, "", "one DIRECTORY only"},
         {{"--", "a", "b"}, Action::Refuse, "", "one DIRECTORY only"},
         {{""}, Action::Refuse, "", "DIRECTORY is empty"},
+        {{"--lang", "xx"}, Action::Refuse, "", "invalid ja|en for --lang: xx"},
+        {{"--lang"}, Action::Refuse, "", "--lang needs ja|en"},
+        {{"--lang=EN"}, Action::Refuse, "", "invalid ja|en for --lang: EN"},
     };
     for (const Case& c : cases) {
         const WindowCommandLine line = parse_window_command_line(c.arguments);
@@ -88,12 +91,33 @@ TEST(WindowCommandLine, ViewTakesTheConfigurationFile) {
     }
 }
 
+TEST(WindowCommandLine, LangChoosesTheTextsElseTheDesktopDoes) {
+    const struct {
+        std::vector<std::string_view> arguments;
+        std::optional<Language> language;
+    } cases[] = {
+        {{}, std::nullopt},
+        {{"--lang", "en"}, Language::English},
+        {{"--lang=ja", "dolls"}, Language::Japanese},
+        {{"dolls", "--lang", "ja", "--lang", "en"}, Language::English},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(parse_window_command_line(c.arguments).language, c.language)
+            << joined(c.arguments);
+}
+
 TEST(WindowCommandLine, HelpListsEveryOptionUnderTheUsage) {
     const std::string help = window_help();
     EXPECT_EQ(help.rfind(window_usage(), 0), 0u) << help;
-    for (const char* option : {"\n  --help ", "\n  --version ", "\n  --view FILE.CNF "})
-        EXPECT_NE(help.find(option), std::string::npos) << option << " in:\n" << help;
-    EXPECT_NE(help.find("~/.local/share/pela"), std::string::npos) << help;
+    for (const char* option :
+         {
+        "
+            --help ", " --version ", " --view FILE.CNF ", " --lang ja |
+            en "})
+                EXPECT_NE(help.find(option), std::string::npos)
+                << option << " in:\n"
+                << help;
+        EXPECT_NE(help.find("~/.local/share/pela"), std::string::npos) << help;
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ if ! DESTDIR=$dest cmake --install "$build" --prefix "$prefix" --component Unspe
 fi
 
 expected=(bin/pela-headless share/man/man1/pela-headless.1.gz share/applications/pela.desktop
-          share/doc/pela/README.md)
+          share/doc/pela/README.md share/locale/en/LC_MESSAGES/pela.mo)
 for program in pela pela-cel; do
     [ -x "$build/$program" ] && expected+=("bin/$program" "share/man/man1/$program.1.gz")
 done
@@ -36,6 +36,9 @@ done
 
 bash "$source/tests/scenarios/run_scenario.sh" "$root/bin/pela-headless" \
     "$source/tests/scenarios/draw_every_tool.pela" || fail "the installed pela-headless failed its scenario"
+bash "$source/tests/scenarios/run_scenario.sh" "$root/bin/pela-headless" \
+    "$source/tests/scenarios/english_quit_and_clear.pela" ||
+    fail "the installed pela-headless does not find its English texts"
 if [ -x "$root/bin/pela" ]; then
     version=$("$root/bin/pela" --version 2>&1) || fail "the installed pela --version: $version"
     [[ $version == "pela "* ]] || fail "the installed pela --version says: $version"

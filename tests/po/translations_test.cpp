@@ -2,8 +2,10 @@
 // translation, and every translation fits the room its comment (or, without
 // one, its original) gives it on the text plane. See platform/texts.h.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -214,7 +216,24 @@ TEST_F(CatalogueTest, WithoutTheCatalogueTheOriginalsStay) {
     EXPECT_FALSE(set_language(Language::English, "/nonexistent/locale"));
     EXPECT_EQ(current_language(), Language::Japanese);
     EXPECT_STREQ(tr("お疲れさまでした。\n"), "お疲れさまでした。\n");
-    EXPECT_EQ(locale_dir_for("/nonexistent/bin", "/usr/share/locale"), "/usr/share/locale");
+}
+
+TEST(Translations, CatalogueIsLookedForInTheBuildTreeThenBesideAnInstalledProgram) {
+    const std::filesystem::path root =
+        std::filesystem::temp_directory_path() / ("pela_locale_" + std::to_string(::getpid()));
+    const auto catalogue = [](const std::filesystem::path& dir) {
+        std::filesystem::create_directories(dir / "en/LC_MESSAGES");
+        std::ofstream(dir / "en/LC_MESSAGES/pela.mo") << "mo";
+    };
+    std::filesystem::create_directories(root / "bin");
+    EXPECT_EQ(locale_dir_for((root / "bin").string(), "/usr/share/locale"), "/usr/share/locale");
+    catalogue(root / "share/locale");
+    EXPECT_EQ(locale_dir_for((root / "bin").string(), "/usr/share/locale"),
+              (root / "bin/../share/locale").string());
+    catalogue(root / "bin/locale");
+    EXPECT_EQ(locale_dir_for((root / "bin/").string(), "/usr/share/locale"),
+              (root / "bin/locale").string());
+    std::filesystem::remove_all(root);
 }
 
 TEST(Translations, DesktopLocaleChoosesTheLanguage) {
