@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/text_output.h"
+#include "platform/texts.h"
 #include "platform/virtual_machine.h"
 #include "state/editor_state.h"
 #include "support/fresh_machine.h"
@@ -207,6 +208,19 @@ TEST_F(RunChildTest, TypedBytesGoToTheChildAsTerminalInput) {
     EXPECT_NE(machine.text.row_text(1).find("[abc\xef\xbd\xb1]"), std::string::npos)
         << machine.text.row_text(1);
     EXPECT_TRUE(machine.keyboard_buffer.empty());
+}
+
+TEST_F(RunChildTest, TheChildSeesTheUsersLanguageVariableNotTheOneOurTextsUse) {
+    ::setenv("LANGUAGE", "fr:de", 1);
+    ASSERT_TRUE(set_language(Language::English, PELA_BUILD_DIR "/locale"));
+    ASSERT_STREQ(std::getenv("LANGUAGE"), "en");
+    // Taken once a run: the value from before the first English choice.
+    const std::string users = user_language_variable().value_or("unset");
+    const ChildRequest request{"/bin/sh", {"sh", "-c", "printf '[%s]' \"${LANGUAGE-unset}\""}};
+    EXPECT_EQ(run_child_on_terminal(request), 0);
+    EXPECT_EQ(machine.text.row_text(0).substr(0, users.size() + 2), "[" + users + "]");
+    set_language(Language::Japanese, "");
+    ::unsetenv("LANGUAGE");
 }
 
 TEST_F(RunChildTest, TheChildSeesTheTerminalSizeAndNoIgnoredInterrupt) {
