@@ -110,14 +110,9 @@ TEST(WindowCommandLine, HelpListsEveryOptionUnderTheUsage) {
     const std::string help = window_help();
     EXPECT_EQ(help.rfind(window_usage(), 0), 0u) << help;
     for (const char* option :
-         {
-        "
-            --help ", " --version ", " --view FILE.CNF ", " --lang ja |
-            en "})
-                EXPECT_NE(help.find(option), std::string::npos)
-                << option << " in:\n"
-                << help;
-        EXPECT_NE(help.find("~/.local/share/pela"), std::string::npos) << help;
+         {"\n  --help ", "\n  --version ", "\n  --view FILE.CNF ", "\n  --lang ja|en "})
+        EXPECT_NE(help.find(option), std::string::npos) << option << " in:\n" << help;
+    EXPECT_NE(help.find("~/.local/share/pela"), std::string::npos) << help;
 }
 
 }  // namespace
