@@ -1,14 +1,17 @@
-// Raster speed: a whole-screen flood fill and long runs of lines and circles,
-// each beside a plain pass over the same bytes (every byte the primitive
-// touches read and written once in each of the four planes). The plain pass
-// per pixel is reported as the counter "plain_ns_per_pixel" and the
-// primitive's cost as "ns_per_pixel"; their ratio is "ratio".
-// Targets: the whole-screen fill within 2 ms; no primitive more than 20
-// times slower per pixel than its plain pass.
+// Raster speed: flood fills and long runs of lines and circles, each beside a
+// plain pass over the same bytes (every byte the primitive touches read and
+// written once in each of the four planes). The plain pass per pixel is
+// reported as the counter "plain_ns_per_pixel" and the primitive's cost as
+// "ns_per_pixel"; their ratio is "ratio".
+// Targets: no primitive more than 20 times slower per pixel than its plain
+// pass; the empty-screen fill within 20 times a memset of the four planes
+// ("x_memset"); the comb and the grid of holes, the shapes with the most
+// pending runs, each under 1 ms.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "platform/backend.h"
@@ -64,13 +67,31 @@ void report(benchmark::State& state, Clock::time_point start, double pixels_per_
     state.SetItemsProcessed(static_cast<std::int64_t>(pixels));
 }
 
-// The whole screen, colour 0 and 7 in turn: 256,000 pixels a fill.
+// Nanoseconds of one memset of the four planes, the best of a few rounds.
+double memset_planes_ns() {
+    auto& planes = machine.pages[0].planes;
+    double best = 1e18;
+    for (int round = 0; round < 5; ++round) {
+        constexpr int kRounds = 200;
+        const auto start = Clock::now();
+        for (int i = 0; i < kRounds; ++i) {
+            for (auto& plane : planes) std::memset(plane.data(), i & 0xFF, plane.size());
+            benchmark::ClobberMemory();
+        }
+        const std::chrono::duration<double, std::nano> elapsed = Clock::now() - start;
+        best = std::min(best, elapsed.count() / kRounds);
+    }
+    return best;
+}
+
+// The empty screen, colour 0 and 7 in turn: 256,000 pixels a fill.
 void BM_FloodFillWholeScreen(benchmark::State& state) {
     fresh_page();
     std::vector<Touch> whole;
     for (int offset = 0; offset < kPlaneBytes; ++offset) whole.push_back({offset, 0xFF});
     // A byte holds eight pixels: the plain pass per pixel is an eighth of a byte's cost.
     const double plain_ns = plain_pass_ns_per_pixel(whole) / 8.0;
+    const double memset_ns = memset_planes_ns();
     clear_planes();
     std::int16_t color = 7;
     const auto start = Clock::now();
@@ -78,9 +99,61 @@ void BM_FloodFillWholeScreen(benchmark::State& state) {
         benchmark::DoNotOptimize(flood_fill(320, 200, color));
         color = static_cast<std::int16_t>(7 - color);
     }
+    const std::chrono::duration<double, std::nano> elapsed = Clock::now() - start;
     report(state, start, 640.0 * 400.0, plain_ns);
+    state.counters["x_memset"] =
+        elapsed.count() / static_cast<double>(state.iterations()) / memset_ns;
 }
 BENCHMARK(BM_FloodFillWholeScreen)->Unit(benchmark::kMicrosecond);
+
+// Fills a shape drawn by `draw` from (x, y), colour 6 and back to 0 in turn;
+// each iteration is one fill.
+void run_shape_fill(benchmark::State& state, void (*draw)(), std::int16_t x, std::int16_t y) {
+    fresh_page();
+    draw();
+    std::int16_t color = 6;
+    std::int64_t filled = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(flood_fill(x, y, color));
+        color = static_cast<std::int16_t>(6 - color);
+        ++filled;
+    }
+    state.SetItemsProcessed(filled);
+}
+
+// A comb: a bar along row 0 with 320 one-pixel teeth hanging from it, the
+// walls between them of colour 2. Every row is 320 separate runs.
+void draw_comb() {
+    fill_box_bytes(0, 0, 639, 399, 2);
+    for (int x = 0; x < 640; ++x) put_pixel(static_cast<std::int16_t>(x), 0, 0);
+    for (int x = 0; x < 640; x += 2)
+        draw_line(static_cast<std::int16_t>(x), 0, static_cast<std::int16_t>(x), 399, 0);
+}
+
+void BM_FloodFillComb(benchmark::State& state) {
+    run_shape_fill(state, draw_comb, 0, 399);
+}
+BENCHMARK(BM_FloodFillComb)->Unit(benchmark::kMicrosecond);
+
+// A grid of 4 x 4 cells behind walls of colour 2, each wall with a one-pixel
+// hole, so that the fill reaches every cell through the holes.
+void draw_grid_of_holes() {
+    for (int x = 4; x < 640; x += 5)
+        draw_line(static_cast<std::int16_t>(x), 0, static_cast<std::int16_t>(x), 399, 2);
+    for (int y = 4; y < 400; y += 5)
+        draw_line(0, static_cast<std::int16_t>(y), 639, static_cast<std::int16_t>(y), 2);
+    for (int x = 4; x < 640; x += 5)
+        for (int y = 2; y < 400; y += 5)
+            put_pixel(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 0);
+    for (int y = 4; y < 400; y += 5)
+        for (int x = 2; x < 640; x += 5)
+            put_pixel(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 0);
+}
+
+void BM_FloodFillGridOfHoles(benchmark::State& state) {
+    run_shape_fill(state, draw_grid_of_holes, 0, 0);
+}
+BENCHMARK(BM_FloodFillGridOfHoles)->Unit(benchmark::kMicrosecond);
 
 // Lines from the top-left corner to every pixel of the right and bottom edges.
 void BM_DrawLineFan(benchmark::State& state) {

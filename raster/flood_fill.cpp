@@ -1,5 +1,7 @@
 #include "raster/flood_fill.h"
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstdlib>
@@ -35,129 +37,226 @@ bool resize_fill_stack(std::size_t new_capacity) {
     return true;
 }
 
-bool push_seed(const FillSeed& seed) {
-    const std::size_t index = static_cast<std::size_t>(fill_stack.top + 1);
-    if (index == fill_stack.capacity && !resize_fill_stack(fill_stack.capacity + kFillStackStep))
-        return false;
-    fill_stack.entries[index] = seed;
-    fill_stack.top = static_cast<int>(index);
-    if (index + 1 > fill_stack.peak) fill_stack.peak = index + 1;
-    return true;
-}
+// The fill loop's helpers are inlined, so that its locals stay in registers.
+#define PELA_INLINE __attribute__((always_inline))
 
-// The access page seen a byte at a time: for each byte, which of its eight
-// pixels have the seed colour (bit 0x80 = leftmost pixel). Scanning and
-// painting whole bytes gives exactly the pixels of a pixel-by-pixel walk with
-// get_pixel and put_pixel: every pixel painted has the seed colour, which is
-// not protected, so put_pixel would write each one.
-class FillPage {
-  public:
-    FillPage(int seed, int color) {
-        for (int p = 0; p < kPlaneCount; ++p) {
-            planes_[p] = machine.plane(p).data();
-            seed_bits_[p] = (seed & (1 << p)) ? 0xFF : 0x00;
-            color_bits_[p] = (color & (1 << p)) ? 0xFF : 0x00;
-        }
-    }
+constexpr std::uint64_t kAllBits = ~std::uint64_t{0};
+constexpr int kWordsPerRow = kScreenWidth / 64;
 
-    std::uint8_t seed_mask(int offset) const {
-        int differ = 0;
-        for (int p = 0; p < kPlaneCount; ++p) differ |= planes_[p][offset] ^ seed_bits_[p];
-        return static_cast<std::uint8_t>(~differ);
-    }
-
-    // The first column >= x and <= last that does not have the seed colour, else last + 1.
-    int first_other_right(int y, int x, int last) const {
-        while (x <= last) {
-            const int bit = x & 7;
-            const auto bits = static_cast<std::uint8_t>(seed_mask(y * 80 + x / 8) << bit);
-            const int run = std::countl_one(bits);
-            if (run < 8 - bit) return x + run <= last ? x + run : last + 1;
-            x += 8 - bit;
-        }
-        return last + 1;
-    }
-
-    // The first column >= x and <= last that has the seed colour, else last + 1.
-    int first_seed_right(int y, int x, int last) const {
-        while (x <= last) {
-            const int bit = x & 7;
-            const auto bits = static_cast<std::uint8_t>(seed_mask(y * 80 + x / 8) << bit);
-            if (bits != 0) {
-                const int found = x + std::countl_zero(bits);
-                return found <= last ? found : last + 1;
-            }
-            x += 8 - bit;
-        }
-        return last + 1;
-    }
-
-    // The nearest column <= x that does not have the seed colour, else -1.
-    int first_other_left(int y, int x) const {
-        while (x >= 0) {
-            const int bit = x & 7;
-            const auto bits = static_cast<std::uint8_t>(seed_mask(y * 80 + x / 8) >> (7 - bit));
-            const int run = std::countr_one(bits);
-            if (run < bit + 1) return x - run;
-            x -= bit + 1;
-        }
-        return -1;
-    }
-
-    // Columns left..right of row y take the fill colour.
-    void paint(int y, int left, int right) {
-        for (int column = left / 8; column <= right / 8; ++column) {
-            std::uint8_t mask = 0xFF;
-            if (column == left / 8) mask &= static_cast<std::uint8_t>(0xFF >> (left & 7));
-            if (column == right / 8) mask &= static_cast<std::uint8_t>(0xFF << (7 - (right & 7)));
-            const int offset = y * 80 + column;
-            for (int p = 0; p < kPlaneCount; ++p)
-                planes_[p][offset] = static_cast<std::uint8_t>((planes_[p][offset] & ~mask) |
-                                                               (color_bits_[p] & mask));
-        }
-    }
-
-  private:
-    std::uint8_t* planes_[kPlaneCount] = {};
-    std::uint8_t seed_bits_[kPlaneCount] = {};
-    std::uint8_t color_bits_[kPlaneCount] = {};
+// The span whose scan pushed a seed.
+struct Span {
+    int left, right, row;
 };
 
-// Pushes one seed for each run of seed-coloured pixels of row ny that overlaps
-// lx..rx (at its leftmost pixel inside lx..rx), except inside the span the
-// entry came from. False when the stack could not grow: the fill must stop.
-bool scan_child_row(const FillPage& page, const FillSeed& entry, int lx, int rx, int cy, int ny) {
-    int i = lx;
-    while (i <= rx) {
-        const int start = page.first_seed_right(ny, i, rx);
-        if (start > rx) break;
-        const bool in_parent_span =
-            ny == entry.parent_row && entry.parent_left <= start && start <= entry.parent_right;
-        if (!in_parent_span) {
-            const FillSeed child{static_cast<std::int16_t>(start), static_cast<std::int16_t>(ny),
-                                 static_cast<std::int16_t>(lx),    static_cast<std::int16_t>(rx),
-                                 static_cast<std::int16_t>(cy),    1};
-            if (!push_seed(child)) return false;
-        }
-        i = page.first_other_right(ny, start, rx);
-    }
-    return true;
-}
+// The fill works on a bitmap of the seed colour, 64 pixels a word (bit 63 - i
+// is pixel i of the word), made from the planes row by row as the fill first
+// reaches a row. Painting clears bits; the planes are written once at the end
+// (or where a failed push stops the fill), for every pixel whose bit was
+// cleared. That gives exactly the pixels of a pixel-by-pixel walk with
+// get_pixel and put_pixel: every pixel painted had the seed colour, which is
+// not protected, so put_pixel would write each one.
+struct SeedBitmap {
+    std::array<std::uint64_t, kScreenHeight * kWordsPerRow> now{};    // still of the seed colour
+    std::array<std::uint64_t, kScreenHeight * kWordsPerRow> start{};  // as the row was read
+    std::array<bool, kScreenHeight> read{};
+};
 
-// Older entries whose seeds lie in the span just filled are done already, and
-// so are the new children that lie in such an entry's own parent span.
-void mark_redundant(int newest_older, int y, int lx, int rx) {
-    for (int index = 0; index <= newest_older; ++index) {
-        FillSeed& older = fill_stack.entries[index];
-        if (older.y != y || older.x < lx || older.x > rx) break;
-        older.active = 0;
-        for (int child = newest_older + 1; child <= fill_stack.top; ++child) {
-            FillSeed& seed = fill_stack.entries[child];
-            if (seed.y == older.parent_row && seed.x >= older.parent_left &&
-                seed.x <= older.parent_right)
-                seed.active = 0;
+SeedBitmap seed_bitmap;
+
+// What the loop uses lives in locals (the stack's block and top too), so
+// that the compiler keeps them in registers.
+std::int16_t run_fill(int x, int y, int seed, int color) {
+    std::array<std::uint8_t*, kPlaneCount> planes{};
+    for (int p = 0; p < kPlaneCount; ++p) planes[p] = machine.plane(p).data();
+    std::uint64_t* const bits = seed_bitmap.now.data();
+    bool* const row_read = seed_bitmap.read.data();
+    std::fill(seed_bitmap.read.begin(), seed_bitmap.read.end(), false);
+
+    // The planes are read and written in memory order; a byte swap is
+    // bitwise, so one swap of the combined word puts its pixels in order.
+    auto raw = [](const std::uint8_t* bytes) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes, sizeof word);
+        return word;
+    };
+    auto in_pixel_order = [](std::uint64_t word) {
+        if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+        return word;
+    };
+    auto spread = [](int value, int bit) { return (value & bit) ? kAllBits : 0; };
+    const std::uint64_t seed0 = spread(seed, 1), seed1 = spread(seed, 2);
+    const std::uint64_t seed2 = spread(seed, 4), seed3 = spread(seed, 8);
+    const std::uint64_t color0 = spread(color, 1), color1 = spread(color, 2);
+    const std::uint64_t color2 = spread(color, 4), color3 = spread(color, 8);
+
+    // Row `row` of the bitmap, read from the planes the first time.
+    auto read_row = [&](int row) PELA_INLINE {
+        if (row_read[row]) return;
+        row_read[row] = true;
+        for (int word = 0; word < kWordsPerRow; ++word) {
+            const int offset = row * kBytesPerRow + word * 8;
+            const std::uint64_t differ =
+                (raw(planes[0] + offset) ^ seed0) | (raw(planes[1] + offset) ^ seed1) |
+                (raw(planes[2] + offset) ^ seed2) | (raw(planes[3] + offset) ^ seed3);
+            const std::uint64_t mask = in_pixel_order(~differ);
+            bits[row * kWordsPerRow + word] = mask;
+            seed_bitmap.start[row * kWordsPerRow + word] = mask;
+        }
+    };
+    // Every pixel painted so far takes the fill colour in the planes.
+    auto write_planes = [&] {
+        for (int row = 0; row < kScreenHeight; ++row) {
+            if (!row_read[row]) continue;
+            for (int word = 0; word < kWordsPerRow; ++word) {
+                const int index = row * kWordsPerRow + word;
+                const std::uint64_t painted =
+                    in_pixel_order(seed_bitmap.start[index] & ~bits[index]);
+                if (painted == 0) continue;
+                const int offset = row * kBytesPerRow + word * 8;
+                auto blend = [painted, &raw](std::uint8_t* plane, std::uint64_t fill) {
+                    const std::uint64_t blended = (raw(plane) & ~painted) | (fill & painted);
+                    std::memcpy(plane, &blended, sizeof blended);
+                };
+                blend(planes[0] + offset, color0);
+                blend(planes[1] + offset, color1);
+                blend(planes[2] + offset, color2);
+                blend(planes[3] + offset, color3);
+            }
+        }
+    };
+    auto paint = [&](int row, int left, int right) PELA_INLINE {
+        for (int word = left >> 6; word <= right >> 6; ++word) {
+            std::uint64_t mask = kAllBits;
+            if (word == left >> 6) mask &= kAllBits >> (left & 63);
+            if (word == right >> 6) mask &= kAllBits << (63 - (right & 63));
+            bits[row * kWordsPerRow + word] &= ~mask;
+        }
+    };
+
+    FillSeed* entries = fill_stack.entries;
+    std::size_t capacity = fill_stack.capacity;
+    int top = -1;
+    std::size_t peak = 0;
+    auto finish = [&](std::int16_t result) {
+        write_planes();
+        fill_stack.top = -1;
+        fill_stack.peak = peak;
+        return result;
+    };
+    auto push = [&](int sx, int sy, int parent_left, int parent_right, int parent_row) PELA_INLINE {
+        const auto index = static_cast<std::size_t>(top + 1);
+        if (index == capacity) {
+            if (!resize_fill_stack(capacity + kFillStackStep)) return false;
+            entries = fill_stack.entries;
+            capacity = fill_stack.capacity;
+        }
+        // Field by field: a seed built elsewhere and copied whole is read
+        // back in wider words than it was written in, which stalls the copy.
+        FillSeed& entry = entries[index];
+        entry.x = static_cast<std::int16_t>(sx);
+        entry.y = static_cast<std::int16_t>(sy);
+        entry.parent_left = static_cast<std::int16_t>(parent_left);
+        entry.parent_right = static_cast<std::int16_t>(parent_right);
+        entry.parent_row = static_cast<std::int16_t>(parent_row);
+        entry.active = 1;
+        top = static_cast<int>(index);
+        if (index + 1 > peak) peak = index + 1;
+        return true;
+    };
+
+    // One seed for each run of seed-coloured pixels of row ny that overlaps
+    // from..to, at its leftmost pixel inside it, from left to right; none
+    // that starts inside the span the entry came from. The seeds name lx..rx
+    // on row cy as the span that pushed them. False when the stack could not
+    // grow: the fill must stop.
+    auto scan_child_row = [&](const Span& parent, int lx, int rx, int from, int to, int cy,
+                              int ny) PELA_INLINE {
+        const int first = from >> 6, last = to >> 6;
+        std::uint64_t left_of_word = 0;  // bit 63: the pixel before the word is in a run
+        read_row(ny);
+        for (int word = first; word <= last; ++word) {
+            std::uint64_t mask = bits[ny * kWordsPerRow + word];
+            if (word == first) mask &= kAllBits >> (from & 63);
+            if (word == last) mask &= kAllBits << (63 - (to & 63));
+            std::uint64_t starts = mask & ~((mask >> 1) | left_of_word);
+            left_of_word = mask << 63;
+            while (starts != 0) {
+                const int bit = std::countl_zero(starts);
+                starts &= kAllBits >> bit >> 1;
+                const int start = word * 64 + bit;
+                const bool in_parent_span =
+                    ny == parent.row && parent.left <= start && start <= parent.right;
+                if (!in_parent_span && !push(start, ny, lx, rx, cy)) return false;
+            }
+        }
+        return true;
+    };
+
+    push(x, y, 0, -1, -1);
+    while (top >= 0) {
+        const FillSeed& entry = entries[top];
+        if (entry.active == 0) {
+            --top;
+            continue;
+        }
+        const int ex = entry.x, ey = entry.y;
+        const Span parent{entry.parent_left, entry.parent_right, entry.parent_row};
+
+        // The run through the entry's pixel: leftwards from ex, rightwards
+        // from ex + 1 (lx > rx when ex had been recoloured and ex + 1 is not
+        // of the seed colour).
+        const int word = ex >> 6, bit = ex & 63;
+        read_row(ey);
+        const std::uint64_t* const row_bits = bits + ey * kWordsPerRow;
+        const std::uint64_t mask = row_bits[word];
+        int lx = ex - std::countr_one(mask >> (63 - bit)) + 1;
+        if (lx == word * 64)
+            for (int w = word - 1; w >= 0; --w) {
+                const int run = std::countr_one(row_bits[w]);
+                lx = w * 64 + 64 - run;
+                if (run < 64) break;
+            }
+        int rx = bit < 63 ? ex + std::countl_one(mask << (bit + 1)) : ex;
+        if (rx == word * 64 + 63)
+            for (int w = word + 1; w < kWordsPerRow; ++w) {
+                const int run = std::countl_one(row_bits[w]);
+                rx = w * 64 + run - 1;
+                if (run < 64) break;
+            }
+        if (lx <= rx) paint(ey, lx, rx);
+
+        --top;
+        const int newest_older = top;
+        // On the row the entry came from, the parent span is painted: only
+        // the parts of lx..rx beside it can hold seed-coloured runs.
+        auto scan = [&](int ny) PELA_INLINE {
+            if (ny != parent.row || lx > rx) return scan_child_row(parent, lx, rx, lx, rx, ey, ny);
+            if (lx < parent.left &&
+                !scan_child_row(parent, lx, rx, lx, std::min(rx, parent.left - 1), ey, ny))
+                return false;
+            return rx <= parent.right ||
+                   scan_child_row(parent, lx, rx, std::max(lx, parent.right + 1), rx, ey, ny);
+        };
+        if (ey < 399 && !scan(ey + 1)) return finish(0);
+        if (ey > 0 && !scan(ey - 1)) return finish(0);
+        if (lx > rx) continue;
+
+        // Older entries whose seeds lie in the span just filled are done
+        // already, and so are the new children that lie in such an entry's
+        // own parent span.
+        for (int index = 0; index <= newest_older; ++index) {
+            FillSeed& older = entries[index];
+            if (older.y != ey || older.x < lx || older.x > rx) break;
+            older.active = 0;
+            for (int child = newest_older + 1; child <= top; ++child) {
+                FillSeed& pushed = entries[child];
+                if (pushed.y == older.parent_row && pushed.x >= older.parent_left &&
+                    pushed.x <= older.parent_right)
+                    pushed.active = 0;
+            }
         }
     }
+    return finish(1);
 }
 
 }  // namespace
@@ -170,35 +269,7 @@ std::int16_t flood_fill(std::int16_t x, std::int16_t y, std::int16_t color) {
     // visit the same runs over and over.
     if (protect_flags()[seed] == 1) return 0;
     if (fill_stack.capacity == 0 && !resize_fill_stack(kFillStackStep)) return 0;
-
-    fill_stack.top = -1;
-    fill_stack.peak = 0;
-    FillPage page(seed, color);
-    push_seed(FillSeed{x, y, 0, -1, -1, 1});
-
-    while (fill_stack.top >= 0) {
-        const FillSeed entry = fill_stack.entries[fill_stack.top];
-        if (entry.active == 0) {
-            --fill_stack.top;
-            continue;
-        }
-        const int lx = page.first_other_left(entry.y, entry.x) + 1;
-        const int rx = page.first_other_right(entry.y, entry.x + 1, 639) - 1;
-        if (lx <= rx) page.paint(entry.y, lx, rx);
-
-        --fill_stack.top;
-        const int newest_older = fill_stack.top;
-        if (entry.y < 399 && !scan_child_row(page, entry, lx, rx, entry.y, entry.y + 1)) {
-            fill_stack.top = -1;
-            return 0;
-        }
-        if (entry.y > 0 && !scan_child_row(page, entry, lx, rx, entry.y, entry.y - 1)) {
-            fill_stack.top = -1;
-            return 0;
-        }
-        if (lx <= rx) mark_redundant(newest_older, entry.y, lx, rx);
-    }
-    return 1;
+    return run_fill(x, y, seed, color);
 }
 
 std::size_t fill_stack_capacity() {
