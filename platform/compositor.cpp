@@ -65,8 +65,10 @@ inline std::uint64_t pixel_indexes(const std::uint8_t* const planes[kPlaneCount]
            kPlaneSpread.spread[2][planes[2][offset]] | kPlaneSpread.spread[3][planes[3][offset]];
 }
 
+// Both paths compose plane bytes first..end - 1 (whole rows) into the frame.
 void compose_graphics_plain(const std::uint8_t* const planes[kPlaneCount],
-                            const std::array<std::uint32_t, 16>& colors, std::uint32_t* out) {
+                            const std::array<std::uint32_t, 16>& colors, std::uint32_t* out,
+                            int first, int end) {
     // Two pixels a lookup: pair[a | b << 4] is colour a then colour b as they
     // lie in memory (the left pixel at the lower address).
     std::array<std::uint64_t, 256> pair{};
@@ -74,7 +76,7 @@ void compose_graphics_plain(const std::uint8_t* const planes[kPlaneCount],
         const std::uint32_t pixels[2] = {colors[i & 15], colors[i >> 4]};
         std::memcpy(&pair[i], pixels, sizeof pixels);
     }
-    for (int offset = 0; offset < kPlaneBytes; ++offset) {
+    for (int offset = first; offset < end; ++offset) {
         const std::uint64_t indexes = pixel_indexes(planes, offset);
         // Byte 2k + 1 moved down four bits lands beside byte 2k: one pair index.
         const std::uint64_t pairs = indexes | indexes >> 4;
@@ -84,6 +86,28 @@ void compose_graphics_plain(const std::uint8_t* const planes[kPlaneCount],
     }
 }
 
+// One text row ready to be laid over the graphics of its band as they are
+// composed: each cell's 16 glyph rows after blink and reverse (MSB leftmost),
+// and its colour.
+struct BandText {
+    std::array<std::array<std::uint8_t, 16>, kTextColumns> bits{};
+    std::array<std::uint32_t, kTextColumns> color{};
+};
+
+// expand[b]: the eight pixels of glyph row b, all ones where a bit is set.
+struct ExpandTable {
+    alignas(32) std::array<std::array<std::uint32_t, 8>, 256> expand{};
+};
+
+constexpr ExpandTable make_expand_table() {
+    ExpandTable t;
+    for (int b = 0; b < 256; ++b)
+        for (int i = 0; i < 8; ++i) t.expand[b][i] = (b & (0x80 >> i)) ? 0xFFFFFFFFu : 0u;
+    return t;
+}
+
+alignas(32) constexpr ExpandTable kExpand = make_expand_table();
+
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define PELA_COMPOSE_AVX2 1
 // 128 pixels a step, 32 at a time. Each plane's 16 bytes are spread one byte
@@ -92,9 +116,21 @@ void compose_graphics_plain(const std::uint8_t* const planes[kPlaneCount],
 // bytes from 16-byte tables, and the channels are interleaved into B, G, R, 0.
 // The lanes are ordered so that the interleave leaves the pixels in order:
 // the low half holds pixels 0-3 of four bytes, the high half pixels 4-7.
+// Eight graphics pixels of cell `column` with the band's text laid over.
+__attribute__((target("avx2"), always_inline)) inline __m256i with_text(__m256i pixels,
+                                                                        const BandText* text,
+                                                                        int column, int glyph_row) {
+    if (!text) return pixels;
+    const std::uint8_t bits = text->bits[column][glyph_row];
+    const __m256i mask =
+        _mm256_load_si256(reinterpret_cast<const __m256i*>(kExpand.expand[bits].data()));
+    const __m256i fill = _mm256_set1_epi32(static_cast<int>(text->color[column]));
+    return _mm256_blendv_epi8(pixels, fill, mask);
+}
+
 __attribute__((target("avx2"))) void compose_graphics_avx2(
     const std::uint8_t* const planes[kPlaneCount], const std::array<std::uint32_t, 16>& colors,
-    std::uint32_t* out) {
+    std::uint32_t* out, int first, int end, const BandText* text) {
     alignas(16) std::uint8_t blue[16], green[16], red[16];
     for (int c = 0; c < 16; ++c) {
         blue[c] = static_cast<std::uint8_t>(colors[c]);
@@ -120,13 +156,16 @@ __attribute__((target("avx2"))) void compose_graphics_avx2(
     }
     const __m256i weight[kPlaneCount] = {_mm256_set1_epi8(1), _mm256_set1_epi8(2),
                                          _mm256_set1_epi8(4), _mm256_set1_epi8(8)};
-    for (int offset = 0; offset < kPlaneBytes; offset += 16) {
+    for (int offset = first; offset < end; offset += 16) {
         __m256i plane_bytes[kPlaneCount];
+#pragma GCC unroll 4
         for (int p = 0; p < kPlaneCount; ++p)
             plane_bytes[p] = _mm256_broadcastsi128_si256(
                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(planes[p] + offset)));
+#pragma GCC unroll 4
         for (int step = 0; step < 4; ++step) {
             __m256i indexes = zero;
+#pragma GCC unroll 4
             for (int p = 0; p < kPlaneCount; ++p) {
                 const __m256i lanes = _mm256_shuffle_epi8(plane_bytes[p], spread_bytes[step]);
                 const __m256i set =
@@ -139,12 +178,19 @@ __attribute__((target("avx2"))) void compose_graphics_avx2(
             const __m256i bg_low = _mm256_unpacklo_epi8(b, g), bg_high = _mm256_unpackhi_epi8(b, g);
             const __m256i r0_low = _mm256_unpacklo_epi8(r, zero);
             const __m256i r0_high = _mm256_unpackhi_epi8(r, zero);
-            // The eight pixels of each of the four bytes, in order.
+            // The eight pixels of each of the four bytes, in order. Byte k
+            // is one row of a character cell: the band's text goes over it.
+            const int glyph_row = (offset - first) / kBytesPerRow;
+            const int column = offset % kBytesPerRow + 4 * step;
             __m256i* target = reinterpret_cast<__m256i*>(out + (offset + 4 * step) * 8);
-            _mm256_storeu_si256(target, _mm256_unpacklo_epi16(bg_low, r0_low));
-            _mm256_storeu_si256(target + 1, _mm256_unpackhi_epi16(bg_low, r0_low));
-            _mm256_storeu_si256(target + 2, _mm256_unpacklo_epi16(bg_high, r0_high));
-            _mm256_storeu_si256(target + 3, _mm256_unpackhi_epi16(bg_high, r0_high));
+            _mm256_storeu_si256(
+                target, with_text(_mm256_unpacklo_epi16(bg_low, r0_low), text, column, glyph_row));
+            _mm256_storeu_si256(target + 1, with_text(_mm256_unpackhi_epi16(bg_low, r0_low), text,
+                                                      column + 1, glyph_row));
+            _mm256_storeu_si256(target + 2, with_text(_mm256_unpacklo_epi16(bg_high, r0_high), text,
+                                                      column + 2, glyph_row));
+            _mm256_storeu_si256(target + 3, with_text(_mm256_unpackhi_epi16(bg_high, r0_high), text,
+                                                      column + 3, glyph_row));
         }
     }
 }
@@ -194,26 +240,104 @@ void compose_cell(std::uint32_t* out, int col, int row, const TextCell& cell, in
     }
 }
 
-void compose_text(const VirtualMachine& vm, std::uint32_t* out, bool blink_on) {
-    const TextPlane& text = vm.text;
-    for (int row = 0; row < kTextRows; ++row)
-        for (int col = 0; col < kTextColumns; ++col) {
-            const TextCell& cell = text.at(col, row);
-            if (cell.ch == U' ' && !cell.reverse) continue;  // blank: the graphics show
-            switch (cell.part) {
-                case CellPart::WideLeft:
-                    compose_cell(out, col, row, cell, 2, blink_on);
-                    break;
-                case CellPart::WideRight:
-                    // The tail of the character to its left, drawn with it.
-                    if (col > 0 && text.at(col - 1, row).part == CellPart::WideLeft) break;
-                    compose_cell(out, col, row, cell, 1, blink_on);
-                    break;
-                case CellPart::Single:
-                    compose_cell(out, col, row, cell, 1, blink_on);
-                    break;
-            }
+void compose_text_row(const TextPlane& text, std::uint32_t* out, int row, bool blink_on) {
+    for (int col = 0; col < kTextColumns; ++col) {
+        const TextCell& cell = text.at(col, row);
+        if (cell.ch == U' ' && !cell.reverse) continue;  // blank: the graphics show
+        switch (cell.part) {
+            case CellPart::WideLeft:
+                compose_cell(out, col, row, cell, 2, blink_on);
+                break;
+            case CellPart::WideRight:
+                // The tail of the character to its left, drawn with it.
+                if (col > 0 && text.at(col - 1, row).part == CellPart::WideLeft) break;
+                compose_cell(out, col, row, cell, 1, blink_on);
+                break;
+            case CellPart::Single:
+                compose_cell(out, col, row, cell, 1, blink_on);
+                break;
         }
+    }
+}
+
+// Whether any cell of the row shows something.
+bool row_has_text(const TextPlane& text, int row) {
+    for (int col = 0; col < kTextColumns; ++col) {
+        const TextCell& cell = text.at(col, row);
+        if (cell.ch != U' ' || cell.reverse) return true;
+    }
+    return false;
+}
+
+// The band form of text row `row`; false when a cell is drawn by two
+// characters (a wide one's tail under another), which only drawing one
+// after the other gives.
+// The two halves of a 16 x 16 glyph (rows of two bytes, left first), each
+// as 16 rows of one byte.
+void split_wide_glyph(const std::uint8_t* glyph, std::uint8_t* left, std::uint8_t* right) {
+#if defined(__SSE2__)
+    const __m128i top = _mm_loadu_si128(reinterpret_cast<const __m128i*>(glyph));
+    const __m128i bottom = _mm_loadu_si128(reinterpret_cast<const __m128i*>(glyph + 16));
+    const __m128i low_bytes = _mm_set1_epi16(0x00FF);
+    _mm_storeu_si128(
+        reinterpret_cast<__m128i*>(left),
+        _mm_packus_epi16(_mm_and_si128(top, low_bytes), _mm_and_si128(bottom, low_bytes)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(right),
+                     _mm_packus_epi16(_mm_srli_epi16(top, 8), _mm_srli_epi16(bottom, 8)));
+#else
+    for (int y = 0; y < 16; ++y) {
+        left[y] = glyph[2 * y];
+        right[y] = glyph[2 * y + 1];
+    }
+#endif
+}
+
+bool make_band_text(const TextPlane& text, int row, bool blink_on, BandText& band) {
+    std::array<bool, kTextColumns> taken{};
+    // Cell col shows the 16 rows of `glyph` for `cell`.
+    auto put = [&](int col, const TextCell& cell, const std::uint8_t* glyph) {
+        if (taken[col]) return false;
+        taken[col] = true;
+        // The glyph's pattern goes dark in the off half-period of blinking;
+        // the reverse attribute is applied after, as the PC-98 does.
+        std::array<std::uint8_t, 16>& rows = band.bits[col];
+        if (cell.blink && !blink_on)
+            rows.fill(0);
+        else
+            std::memcpy(rows.data(), glyph, rows.size());
+        if (cell.reverse)
+            for (std::uint8_t& bits : rows) bits = static_cast<std::uint8_t>(~bits);
+        band.color[col] = text_rgb(cell.color);
+        return true;
+    };
+    for (int col = 0; col < kTextColumns; ++col) {
+        const TextCell& cell = text.at(col, row);
+        if (cell.ch == U' ' && !cell.reverse) continue;
+        bool ok = true;
+        switch (cell.part) {
+            case CellPart::WideLeft: {
+                std::uint8_t left[16], right[16];
+                split_wide_glyph(glyph_16x16(cell.ch), left, right);
+                ok = put(col, cell, left) && (col + 1 >= kTextColumns || put(col + 1, cell, right));
+                break;
+            }
+            case CellPart::WideRight:
+                if (col > 0 && text.at(col - 1, row).part == CellPart::WideLeft) break;
+                ok = put(col, cell, glyph_8x16(cell.ch));
+                break;
+            case CellPart::Single:
+                ok = put(col, cell, glyph_8x16(cell.ch));
+                break;
+        }
+        if (!ok) return false;
+    }
+    for (int col = 0; col < kTextColumns; ++col)
+        if (!taken[col]) band.bits[col].fill(0);
+    return true;
+}
+
+void compose_text_cursor(const VirtualMachine& vm, std::uint32_t* out, bool blink_on) {
+    const TextPlane& text = vm.text;
     if (text.cursor_visible && blink_on && text.cursor_col >= 0 && text.cursor_col < kTextColumns &&
         text.cursor_row >= 0 && text.cursor_row < kTextRows) {
         const std::uint32_t color = text_rgb(vm.console.color());
@@ -247,9 +371,11 @@ void compose_pointer(const VirtualMachine& vm, std::uint32_t* out) {
     }
 }
 
-}  // namespace
-
-void compose_graphics_layer(const VirtualMachine& vm, std::uint32_t* out, GraphicsPath path) {
+// Plane bytes first..end - 1 of the display page through the palette.
+// With `text` (only on the fastest path) the band's text is laid over as it
+// goes; false when it was not, and the caller draws it.
+bool compose_graphics_rows(const VirtualMachine& vm, std::uint32_t* out, GraphicsPath path,
+                           int first, int end, const BandText* text = nullptr) {
     const auto& page = vm.pages[vm.display_page].planes;
     const std::uint8_t* const planes[kPlaneCount] = {page[0].data(), page[1].data(), page[2].data(),
                                                      page[3].data()};
@@ -257,22 +383,46 @@ void compose_graphics_layer(const VirtualMachine& vm, std::uint32_t* out, Graphi
 #ifdef PELA_COMPOSE_AVX2
     static const bool has_avx2 = __builtin_cpu_supports("avx2");
     if (has_avx2 && path == GraphicsPath::Fastest) {
-        compose_graphics_avx2(planes, colors, out);
-        return;
+        compose_graphics_avx2(planes, colors, out, first, end, text);
+        return text != nullptr;
     }
 #endif
-    compose_graphics_plain(planes, colors, out);
+    compose_graphics_plain(planes, colors, out, first, end);
+    return false;
+}
+
+}  // namespace
+
+void compose_graphics_layer(const VirtualMachine& vm, std::uint32_t* out, GraphicsPath path) {
+    compose_graphics_rows(vm, out, path, 0, kPlaneBytes);
 }
 
 void compose_frame(const VirtualMachine& vm, std::uint32_t* out, bool blink_on, bool draw_pointer) {
-    if (vm.true_color_shown && vm.true_color.size() == static_cast<std::size_t>(kFramePixels)) {
-        std::copy_n(vm.true_color.data(), kFramePixels, out);
-    } else if (vm.graphics_shown && vm.graphics_mode) {
-        compose_graphics_layer(vm, out, GraphicsPath::Fastest);
-    } else {
-        std::fill_n(out, kFramePixels, 0u);
+    // A band of one text row at a time (16 pixel rows, 40 KB), so that the
+    // text is drawn over graphics still in the cache.
+    constexpr int kBandPixels = 16 * kScreenWidth;
+    constexpr int kBandBytes = 16 * kBytesPerRow;
+    const bool true_color =
+        vm.true_color_shown && vm.true_color.size() == static_cast<std::size_t>(kFramePixels);
+    const bool graphics = !true_color && vm.graphics_shown && vm.graphics_mode;
+    BandText band_text;
+    for (int row = 0; row < kTextRows; ++row) {
+        std::uint32_t* band = out + row * kBandPixels;
+        bool text_drawn = false;
+        if (true_color) {
+            std::copy_n(vm.true_color.data() + row * kBandPixels, kBandPixels, band);
+        } else if (graphics) {
+            const bool with_text = vm.text_shown && row_has_text(vm.text, row) &&
+                                   make_band_text(vm.text, row, blink_on, band_text);
+            text_drawn =
+                compose_graphics_rows(vm, out, GraphicsPath::Fastest, row * kBandBytes,
+                                      (row + 1) * kBandBytes, with_text ? &band_text : nullptr);
+        } else {
+            std::fill_n(band, kBandPixels, 0u);
+        }
+        if (vm.text_shown && !text_drawn) compose_text_row(vm.text, out, row, blink_on);
     }
-    if (vm.text_shown) compose_text(vm, out, blink_on);
+    if (vm.text_shown) compose_text_cursor(vm, out, blink_on);
     if (draw_pointer && vm.mouse.visible()) compose_pointer(vm, out);
 }
 

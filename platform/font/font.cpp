@@ -1,6 +1,7 @@
 #include "platform/font/font.h"
 
-#include <algorithm>
+#include <array>
+#include <cstddef>
 
 #include "platform/font/font_data.h"
 
@@ -8,27 +9,42 @@ namespace pela {
 
 namespace {
 
-// Index of ch in a sorted code table, or -1.
-long find_code(const std::uint16_t* codes, std::size_t count, char32_t ch) {
-    if (ch > 0xFFFF) return -1;
-    const std::uint16_t* end = codes + count;
-    const std::uint16_t* it = std::lower_bound(codes, end, static_cast<std::uint16_t>(ch));
-    if (it == end || *it != ch) return -1;
-    return it - codes;
+// Glyph index of every code point of the basic plane, for each width, made
+// once: the compositor looks up every character cell of every frame.
+struct GlyphIndex {
+    static constexpr std::uint16_t kNone = 0xFFFF;
+    std::array<std::uint16_t, 0x10000> half{};
+    std::array<std::uint16_t, 0x10000> full{};
+
+    GlyphIndex() {
+        half.fill(kNone);
+        full.fill(kNone);
+        for (std::size_t i = 0; i < font_data::kHalfCount; ++i)
+            half[font_data::kHalfCodes[i]] = static_cast<std::uint16_t>(i);
+        for (std::size_t i = 0; i < font_data::kFullCount; ++i)
+            full[font_data::kFullCodes[i]] = static_cast<std::uint16_t>(i);
+    }
+};
+
+const GlyphIndex& glyph_index() {
+    static const GlyphIndex index;
+    return index;
 }
 
 }  // namespace
 
 const std::uint8_t* glyph_8x16(char32_t ch) {
-    static const long fallback = find_code(font_data::kHalfCodes, font_data::kHalfCount, U'?');
-    const long index = find_code(font_data::kHalfCodes, font_data::kHalfCount, ch);
-    return font_data::kHalfBitmaps[index >= 0 ? index : fallback];
+    const GlyphIndex& index = glyph_index();
+    static const std::uint16_t fallback = index.half[U'?'];
+    const std::uint16_t found = ch <= 0xFFFF ? index.half[ch] : GlyphIndex::kNone;
+    return font_data::kHalfBitmaps[found != GlyphIndex::kNone ? found : fallback];
 }
 
 const std::uint8_t* glyph_16x16(char32_t ch) {
-    static const long fallback = find_code(font_data::kFullCodes, font_data::kFullCount, U'\u25A1');
-    const long index = find_code(font_data::kFullCodes, font_data::kFullCount, ch);
-    return font_data::kFullBitmaps[index >= 0 ? index : fallback];
+    const GlyphIndex& index = glyph_index();
+    static const std::uint16_t fallback = index.full[U'\u25A1'];
+    const std::uint16_t found = ch <= 0xFFFF ? index.full[ch] : GlyphIndex::kNone;
+    return font_data::kFullBitmaps[found != GlyphIndex::kNone ? found : fallback];
 }
 
 }  // namespace pela

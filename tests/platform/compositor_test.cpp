@@ -248,6 +248,66 @@ TEST_F(ComposeTest, BlinkingTextHidesItsPatternInTheOffHalf) {
         }
 }
 
+// The text drawn one character after the other over the plain graphics, the
+// way the compositor is defined, pixel by pixel.
+std::vector<std::uint32_t> reference_frame(bool blink_on) {
+    std::vector<std::uint32_t> expected(kFramePixels);
+    compose_graphics_layer(machine, expected.data(), GraphicsPath::Plain);
+    const TextPlane& text = machine.text;
+    auto draw = [&](int col, int row, const TextCell& cell, const std::uint8_t* glyph, int stride) {
+        const std::uint32_t color = (cell.color & 2 ? 0xFF0000u : 0) |
+                                    (cell.color & 4 ? 0x00FF00u : 0) | (cell.color & 1 ? 0xFFu : 0);
+        for (int y = 0; y < 16; ++y) {
+            unsigned bits = (!cell.blink || blink_on) ? glyph[y * stride] : 0u;
+            if (cell.reverse) bits ^= 0xFFu;
+            for (int i = 0; i < 8; ++i)
+                if (bits & (0x80u >> i))
+                    expected[(row * 16 + y) * kScreenWidth + col * 8 + i] = color;
+        }
+    };
+    for (int row = 0; row < kTextRows; ++row)
+        for (int col = 0; col < kTextColumns; ++col) {
+            const TextCell& cell = text.at(col, row);
+            if (cell.ch == U' ' && !cell.reverse) continue;
+            if (cell.part == CellPart::WideLeft) {
+                const std::uint8_t* glyph = glyph_16x16(cell.ch);
+                draw(col, row, cell, glyph, 2);
+                if (col + 1 < kTextColumns) draw(col + 1, row, cell, glyph + 1, 2);
+            } else if (cell.part == CellPart::Single || col == 0 ||
+                       text.at(col - 1, row).part != CellPart::WideLeft) {
+                draw(col, row, cell, glyph_8x16(cell.ch), 1);
+            }
+        }
+    return expected;
+}
+
+TEST_F(ComposeTest, TextOverGraphicsMatchesDrawingOneCharacterAfterTheOther) {
+    std::uint32_t seed = 77;  // fixed junk in every plane
+    for (auto& plane : machine.pages[0].planes)
+        for (auto& byte : plane) {
+            seed = seed * 1103515245u + 12345u;
+            byte = static_cast<std::uint8_t>(seed >> 16);
+        }
+    // Every style and colour, narrow and wide, a wide character cut by the
+    // last column, and rows left blank between them.
+    for (int row = 0; row < 24; row += 2)
+        write_at(0, row, row % 4, row % 8, "AB該当 x\xef\xbd\xb1 ()[]該");
+    write_at(0, 5, 1, 3, "                ");
+    write_at(79, 9, 0, 6, "該");
+    // A narrow character written over the tail of a wide one: that cell
+    // shows both.
+    TextCell& tail = machine.text.at(3, 11);
+    machine.text.at(2, 11) = TextCell{U'該', 5, false, false, CellPart::WideLeft};
+    tail = TextCell{U'x', 2, false, false, CellPart::Single};
+    for (const bool blink_on : {true, false}) {
+        compose(blink_on);
+        const std::vector<std::uint32_t> expected = reference_frame(blink_on);
+        for (int i = 0; i < kFramePixels; ++i)
+            ASSERT_EQ(frame[i], expected[i]) << "blink " << blink_on << " at (" << i % kScreenWidth
+                                             << ", " << i / kScreenWidth << ")";
+    }
+}
+
 TEST_F(ComposeTest, TextDisplayOffShowsOnlyTheGraphics) {
     fill_graphics(11);
     write_at(0, 0, 1, TextWhite, "XYZ");
