@@ -1,54 +1,109 @@
 #!/usr/bin/env bash
-# How much of one core `pela` uses while it waits in its main loop.
+# How much of one core `pela` uses while it waits, in each of its waiting
+# screens, in the real window.
 #
-#   bench/idle_cpu.sh BUILD_DIR [SECONDS]
+#   bench/idle_cpu.sh BUILD_DIR [SECONDS] [SCREEN...]
 #
-# Starts the window program under a virtual X display (xvfb-run; without it,
-# SDL's offscreen driver), lets it settle for two seconds, then reads its CPU
-# time (utime + stime of /proc/PID/stat) over SECONDS (default 10) of idling
-# and prints the share of one core. Target: under 3 %.
+# For each screen a fresh `pela` starts on its own virtual X display (Xvfb,
+# 1920 x 1080), xdotool clicks and types its way into the screen, the program
+# settles for two seconds, and its CPU time (every thread's, from
+# /proc/PID/task/*/schedstat, to the nanosecond) over SECONDS (default 5)
+# gives the share of one core. Screens: main,
+# command-menu, pull-down, yes-no, file-name, config, help, colour-window,
+# palette-window, zoom, outside-program (an idle shell in the text plane).
+# Target: at most 0.3 % in every screen. IDLE_CPU_SHOTS=DIR keeps a
+# screenshot of each screen there.
 set -euo pipefail
 
-build_dir=${1:?usage: idle_cpu.sh BUILD_DIR [SECONDS]}
-seconds=${2:-10}
+build_dir=${1:?usage: idle_cpu.sh BUILD_DIR [SECONDS] [SCREEN...]}
+seconds=${2:-5}
+shift $(($# >= 2 ? 2 : $#))
+screens=("$@")
+[[ ${#screens[@]} -gt 0 ]] || screens=(main command-menu pull-down yes-no file-name config help
+    colour-window palette-window zoom outside-program)
 pela=$(realpath "$build_dir/pela")
 [[ -x $pela ]] || { echo "idle_cpu: $pela is not built" >&2; exit 1; }
+for tool in Xvfb xdotool; do
+    command -v $tool >/dev/null || { echo "idle_cpu: $tool is missing" >&2; exit 1; }
+done
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-pid_file=$work/pid
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=bench/x_session.sh
+source "$here/x_session.sh"
 
-# The program runs in a scratch directory with its home there: it may write
-# its work files and settings, never in the user's home.
-launch() {
-    cd "$work"
-    export PELA_HOME=$work/home
-    if command -v xvfb-run >/dev/null; then
-        xvfb-run -a sh -c 'echo $$ > "$0"; exec "$1"' "$pid_file" "$pela" </dev/null >/dev/null 2>&1 &
-    else
-        SDL_VIDEODRIVER=offscreen sh -c 'echo $$ > "$0"; exec "$1"' "$pid_file" "$pela" \
-            </dev/null >/dev/null 2>&1 &
-    fi
-    echo $!
+# Picture coordinates to window coordinates: the 640 x 400 screen is
+# letterboxed in the window at a whole scale.
+window_point() {
+    local geometry width height scale
+    geometry=$(xdotool getwindowgeometry --shell "$window")
+    width=$(sed -n 's/^WIDTH=//p' <<<"$geometry")
+    height=$(sed -n 's/^HEIGHT=//p' <<<"$geometry")
+    scale=$((width / 640 < height / 400 ? width / 640 : height / 400))
+    ((scale >= 1)) || scale=1
+    echo $(((width - 640 * scale) / 2 + $1 * scale + scale / 2)) \
+        $(((height - 400 * scale) / 2 + $2 * scale + scale / 2))
 }
-launcher=$(launch)
+click() {
+    # shellcheck disable=SC2046
+    xdotool mousemove --window "$window" $(window_point "$1" "$2")
+    sleep 0.3
+    xdotool click 1
+    sleep 0.5
+}
+key() {
+    xdotool key --window "$window" "$@"
+    sleep 0.5
+}
+typed() {
+    xdotool type --window "$window" --delay 60 "$1"
+    sleep 0.5
+}
 
-for _ in $(seq 50); do [[ -s $pid_file ]] && break; sleep 0.1; done
-pid=$(cat "$pid_file")
-sleep 2
+# The steps into each screen; the command bar's items lie on row 8.
+enter_screen() {
+    case $1 in
+        main) ;;
+        command-menu) key Escape ;;
+        pull-down) key Escape && click 200 8 ;;                  # OPTION
+        yes-no) key Escape && click 480 8 ;;                     # QUIT
+        file-name) key Escape && click 96 8 && click 96 48 ;;    # FILE, KCF SAVE
+        config) key Escape && click 200 8 && click 224 48 ;;     # OPTION, CONFIG
+        help) key F1 ;;
+        colour-window) key Return ;;
+        palette-window) key Escape && click 288 8 ;;             # PALET
+        zoom) key Escape && click 352 8 && click 100 100 ;;      # ZOOM, its area
+        outside-program) key Escape && click 200 8 && click 224 64 && sleep 1 ;;  # OPTION, SHELL
+        *) echo "idle_cpu: no screen called $1" >&2; return 1 ;;
+    esac
+}
 
-cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }
-hz=$(getconf CLK_TCK)
-before=$(cpu_ticks)
-start=$(date +%s.%N)
-sleep "$seconds"
-after=$(cpu_ticks)
-end=$(date +%s.%N)
-
-kill "$pid" 2>/dev/null || true
-wait "$launcher" 2>/dev/null || true
-
-awk -v t="$((after - before))" -v hz="$hz" -v s="$start" -v e="$end" 'BEGIN {
-    share = 100 * t / hz / (e - s)
-    printf "idle_cpu: pela used %.2f %% of one core over %.1f s (target: under 3 %%)\n", share, e - s
-}'
+worst=0
+for screen in "${screens[@]}"; do
+    start_x_session
+    work=$(mktemp -d)
+    (cd "$work" && PELA_HOME=$work/home SHELL=/bin/sh exec "$pela" </dev/null >/dev/null 2>&1) &
+    pid=$!
+    window=$(wait_for_window "$pid" PELA) || { echo "idle_cpu: no window" >&2; exit 1; }
+    sleep 1
+    enter_screen "$screen"
+    sleep 2
+    # IDLE_CPU_SHOTS=DIR keeps a screenshot of each screen, to see it was reached.
+    if [[ -n ${IDLE_CPU_SHOTS:-} ]] && command -v import >/dev/null; then
+        import -window root "$IDLE_CPU_SHOTS/$screen.png" 2>/dev/null || true
+    fi
+    before=$(cpu_ns "$pid")
+    begin=$(date +%s.%N)
+    sleep "$seconds"
+    after=$(cpu_ns "$pid")
+    end=$(date +%s.%N)
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    stop_x_session
+    rm -rf "$work"
+    share=$(awk -v t="$((after - before))" -v s="$begin" -v e="$end" \
+        'BEGIN { printf "%.2f", 100 * t / 1e9 / (e - s) }')
+    printf 'idle_cpu: %-16s %5s %% of one core over %s s (target: at most 0.3 %%)\n' \
+        "$screen" "$share" "$seconds"
+    worst=$(awk -v a="$worst" -v b="$share" 'BEGIN { print (b > a) ? b : a }')
+done
+echo "idle_cpu: worst $worst %"

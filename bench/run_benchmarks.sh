@@ -16,7 +16,7 @@ for binary in "$build_dir"/bench/*_bench; do
 done
 
 for script in "$here"/*.sh; do
-    [[ $(basename "$script") == run_benchmarks.sh ]] && continue
+    [[ $(basename "$script") == run_benchmarks.sh || $(basename "$script") == x_session.sh ]] && continue
     echo "== $(basename "$script")"
     bash "$script" "$build_dir" || failed=1
 done
