@@ -20,12 +20,12 @@ enum class PollKind { Mouse, KeyGroup, KeyBuffer, Ticks };
 
 // A child program to run with the text plane as its terminal.
 struct ChildRequest {
-    std::string program;             // resolved path of the executable
-    std::vector<std::string> argv;   // argv[0] included
+    std::string program;            // resolved path of the executable
+    std::vector<std::string> argv;  // argv[0] included
 };
 
 class Backend {
-public:
+  public:
     virtual ~Backend() = default;
 
     // Brings host input into the machine. May throw to stop the program
@@ -47,12 +47,19 @@ public:
     // Runs a child on a terminal shown in the text plane and waits for it to
     // end; returns its exit status, or -1 when it could not be started.
     virtual int run_child(const ChildRequest& request);
+
+    // Between two passes of a child program's loop: rests until `fd` (the
+    // child's terminal, -1 for none) has something to read, host input
+    // comes, or `rest_us` has passed; true when `fd` can be read. This one
+    // waits on `fd` alone, for `rest_us` at most; the window waits on the
+    // terminal and the display together, as long as nothing is due.
+    virtual bool wait_for_output(int fd, std::uint64_t rest_us);
 };
 
 // A backend for code that runs without any host: a clock that moves by one
 // step on every poll, no input. Used by unit tests and as the default.
 class QuietBackend : public Backend {
-public:
+  public:
     void poll(PollKind) override { clock_us += step_us; }
     std::uint64_t now_us() override { return clock_us; }
     void write_stdout(std::string_view text) override { output += text; }

@@ -26,8 +26,9 @@ namespace pela {
 
 namespace {
 
-// How long one pass of the child loop rests when the child is silent.
-constexpr int kRestMs = 3;
+// How long one pass of the child loop rests at most when the child is silent
+// (the window rests longer: until the child writes or the user types).
+constexpr std::uint64_t kRestUs = 3000;
 
 bool is_executable_file(const std::string& path) {
     struct stat info {};
@@ -358,11 +359,10 @@ int run_child_on_terminal(const ChildRequest& request) {
         write_pending(guard.master, to_child);
 
         if (output_open) {
-            pollfd ready{guard.master, POLLIN, 0};
-            if (::poll(&ready, 1, kRestMs) > 0)
+            if (machine.backend->wait_for_output(guard.master, kRestUs))
                 output_open = read_output(guard.master, terminal, fed);
         } else {
-            ::poll(nullptr, 0, kRestMs);
+            machine.backend->wait_for_output(-1, kRestUs);
         }
         to_child += terminal.take_replies();
 

@@ -1,5 +1,7 @@
 #include "platform/virtual_machine.h"
 
+#include <poll.h>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -44,10 +46,12 @@ void move_mouse_to(int x, int y) {
     MouseHardware& m = machine.mouse;
     // Inside the range, and never off the screen even when a range handed to
     // the driver reaches past its edge (a corner on the last column or row).
-    const int nx = std::clamp(std::clamp(x, std::min(m.range_x1, m.range_x2), std::max(m.range_x1, m.range_x2)),
-                              0, kScreenWidth - 1);
-    const int ny = std::clamp(std::clamp(y, std::min(m.range_y1, m.range_y2), std::max(m.range_y1, m.range_y2)),
-                              0, kScreenHeight - 1);
+    const int nx = std::clamp(
+        std::clamp(x, std::min(m.range_x1, m.range_x2), std::max(m.range_x1, m.range_x2)), 0,
+        kScreenWidth - 1);
+    const int ny = std::clamp(
+        std::clamp(y, std::min(m.range_y1, m.range_y2), std::max(m.range_y1, m.range_y2)), 0,
+        kScreenHeight - 1);
     if (nx != m.x || ny != m.y) ++machine.change_count;
     m.x = nx;
     m.y = ny;
@@ -62,6 +66,14 @@ void type_bytes(std::string_view bytes) {
     for (char c : bytes) machine.keyboard_buffer.push_back(static_cast<std::uint8_t>(c));
 }
 
-int Backend::run_child(const ChildRequest& request) { return run_child_on_terminal(request); }
+int Backend::run_child(const ChildRequest& request) {
+    return run_child_on_terminal(request);
+}
+
+bool Backend::wait_for_output(int fd, std::uint64_t rest_us) {
+    pollfd ready{fd, POLLIN, 0};
+    const int rest_ms = static_cast<int>((rest_us + 999) / 1000);
+    return ::poll(&ready, fd >= 0 ? 1 : 0, rest_ms) > 0;
+}
 
 }  // namespace pela

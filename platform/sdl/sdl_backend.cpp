@@ -1,6 +1,7 @@
 #include "platform/sdl/sdl_backend.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,12 +10,14 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "platform/compositor.h"
 #include "platform/screenshot.h"
 #include "platform/sdl/sdl_key_table.h"
 #include "platform/sdl/typed_keys.h"
 #include "platform/sdl/window_layout.h"
+#include "platform/sdl/x_display.h"
 #include "platform/virtual_machine.h"
 
 namespace pela {
@@ -28,6 +31,10 @@ constexpr std::uint64_t kIdleAfterUs = 250000;
 constexpr int kPollsPerRest = 24;
 // Within a pass the host's queue is looked at no more often than this.
 constexpr std::uint64_t kPumpIntervalUs = 500;
+// The longest rest while a child program runs, and while a let-go waits for
+// its key's minimum hold.
+constexpr std::uint64_t kChildRestUs = 100000;
+constexpr std::uint64_t kPendingRestUs = 5000;
 // How long host motion is ignored after a window key asked the window for a
 // new size (motion queued meanwhile, or the window moving under a still
 // cursor, points at another pixel), and at least how long after each change
@@ -231,8 +238,8 @@ bool SdlBackend::open() {
     if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0)
         frame_interval_us_ = 1000000 / mode.refresh_rate;
     const WindowSize size = first_window_size(desktop, picture_shape(aspect_4_3_));
-    window_ = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
-                               size.height, SDL_WINDOW_RESIZABLE);
+    window_ = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               size.width, size.height, SDL_WINDOW_RESIZABLE);
     if (!window_) {
         report_no_display(SDL_GetError());
         return false;
@@ -248,6 +255,9 @@ bool SdlBackend::open() {
     SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
 
     use_relative_mouse_ = driver && std::strcmp(driver, "wayland") == 0;
+    // On X the rests wait on the display's connection itself, to the
+    // microsecond and together with a child's terminal.
+    host_fd_ = x_display_fd(window_);
     SDL_ShowCursor(SDL_DISABLE);
     SDL_StartTextInput();
 
@@ -275,7 +285,7 @@ void SdlBackend::poll(PollKind kind) {
     const bool waiting_for_tick = kind == PollKind::Ticks && machine.timer_hooked;
     // Long without input, every read rests (an event still wakes it at once);
     // while the user works, only every so many reads do.
-    const bool resting_idle = now_us() - last_input_us_ > kIdleAfterUs && !machine.child_running;
+    const bool resting_idle = now_us() - last_input_us_ > kIdleAfterUs;
     const int polls_per_rest = (resting_idle || waiting_for_tick) ? 1 : kPollsPerRest;
     if (!mouse_reads_.reads_host(kind == PollKind::Mouse)) return;
     ++polls_since_rest_;
@@ -289,25 +299,79 @@ void SdlBackend::poll(PollKind kind) {
         polls_since_rest_ = 0;
         return;
     }
+    // A child program's loop rests in wait_for_output, on its terminal and
+    // the host together.
+    if (machine.child_running) return;
     if (polls_since_rest_ < polls_per_rest) return;
     polls_since_rest_ = 0;
 
-    // Nothing new: rest until the next host event, or briefly. A child
-    // program's output is read between polls: the rests stay short.
+    // Nothing new: rest until the next host event, or for as long as
+    // rest_timeout_us says.
     RestInputs rest;
     rest.idle = resting_idle;
+    rest.waiting = frames_shown_ == frames_shown_at_rest_;
     rest.counting_ticks = waiting_for_tick;
     rest.now_us = now;
     rest.tick_base_us = machine.tick_base_us;
     rest.blink_shown = cursor_or_blink_shown();
     rest.present_pending = present_pending_;
     rest.present_due_us = last_present_us_ + frame_interval_us_;
-    SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, rest_timeout_ms(rest))) {
-        pending_.push_back(event);
-        if (pump()) last_input_us_ = now_us();
-    }
+    frames_shown_at_rest_ = frames_shown_;
+    rest_until_input(rest_timeout_us(rest), -1);
     present_if_due();
+}
+
+bool SdlBackend::wait_for_output(int fd, std::uint64_t rest_us) {
+    if (!video_ready_) return Backend::wait_for_output(fd, rest_us);
+    present_if_due();
+    // The child's output or the user's input ends the rest; else it lasts to
+    // the next blink phase or frame, and no longer than kChildRestUs, so
+    // that a child that ended without closing its terminal is seen. With
+    // the terminal closed the child is about to end: the rest stays short.
+    RestInputs rest;
+    rest.idle = true;
+    rest.waiting = true;
+    rest.now_us = now_us();
+    rest.blink_shown = cursor_or_blink_shown();
+    rest.present_pending = present_pending_;
+    rest.present_due_us = last_present_us_ + frame_interval_us_;
+    const std::uint64_t longest = fd >= 0 ? kChildRestUs : rest_us;
+    const bool readable = rest_until_input(std::min(rest_timeout_us(rest), longest), fd);
+    present_if_due();
+    return readable;
+}
+
+bool SdlBackend::rest_until_input(std::uint64_t rest_us, int fd) {
+    // A let-go that waits for its key's minimum hold must not wait long.
+    if (!pending_.empty()) rest_us = std::min(rest_us, kPendingRestUs);
+    bool readable = false;
+    if (host_fd_ >= 0) {
+        // Sends what is queued for the display and takes in what it sent, so
+        // that an empty queue means nothing is on its way.
+        SDL_PumpEvents();
+        if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 0) {
+            pollfd ready[2] = {{host_fd_, POLLIN, 0}, {fd, POLLIN, 0}};
+            const timespec timeout{static_cast<time_t>(rest_us / 1000000),
+                                   static_cast<long>(rest_us % 1000000 * 1000)};
+            if (::ppoll(ready, fd >= 0 ? 2 : 1, &timeout, nullptr) > 0 && fd >= 0)
+                readable = ready[1].revents != 0;
+        }
+    } else {
+        // SDL's own wait counts whole milliseconds: the rest of a part is slept.
+        const int whole_ms = static_cast<int>(rest_us / 1000);
+        SDL_Event event;
+        if (whole_ms > 0 && SDL_WaitEventTimeout(&event, whole_ms)) {
+            pending_.push_back(event);
+        } else if (rest_us % 1000 != 0) {
+            std::this_thread::sleep_for(std::chrono::microseconds(rest_us % 1000));
+        }
+    }
+    if (pump()) last_input_us_ = now_us();
+    if (fd >= 0 && !readable) {
+        pollfd ready{fd, POLLIN, 0};
+        readable = ::poll(&ready, 1, 0) > 0;
+    }
+    return readable;
 }
 
 bool SdlBackend::pump() {
@@ -430,8 +494,9 @@ void SdlBackend::save_screen() {
     compose_frame(machine, frame.data(), true, false);
     const std::string directory = screenshot_directory_ ? screenshot_directory_() : std::string();
     const ScreenshotResult saved = save_screenshot(directory, frame.data());
-    const std::string notice = saved.error.empty() ? "PELA - saved " + saved.path
-                                                   : "PELA - the screen was not saved: " + saved.error;
+    const std::string notice = saved.error.empty()
+                                   ? "PELA - saved " + saved.path
+                                   : "PELA - the screen was not saved: " + saved.error;
     SDL_SetWindowTitle(window_, notice.c_str());
     title_until_us_ = now_us() + kTitleNoticeUs;
 }
@@ -556,7 +621,11 @@ void SdlBackend::present_if_due(bool force) {
     }
     if (!force) return;
     draw_window();
-    last_present_us_ = now;
+    ++frames_shown_;
+    // Frames keep to the refresh's own beat: the next one is due one
+    // interval after this one was due, not after it went out.
+    const std::uint64_t due = last_present_us_ + frame_interval_us_;
+    last_present_us_ = now >= due && now - due < frame_interval_us_ ? due : now;
 }
 
 bool SdlBackend::prepare_prescaled(const PictureLayout& layout) {

@@ -10,8 +10,10 @@
 // presented at most once a display refresh.
 //
 // Polling: every read of the program's input pumps the host events; when a
-// poll brings nothing new, the backend rests in SDL_WaitEventTimeout, which
-// wakes at once for new input (rest_timeout_ms says how long).
+// poll brings nothing new, the backend rests until new input comes, for as
+// long as rest_timeout_us says: on X in a wait on the display's connection
+// (to the microsecond, and on a child's terminal too), elsewhere in
+// SDL_WaitEventTimeout.
 #pragma once
 
 #include <SDL2/SDL.h>
@@ -49,11 +51,15 @@ class SdlBackend : public Backend {
     std::uint64_t now_us() override;
     void beep() override;
     void pointer_moved_by_program() override;
+    bool wait_for_output(int fd, std::uint64_t rest_us) override;
 
   private:
     // Moves host events into `pending_` and applies them in order; true when
     // anything was applied.
     bool pump();
+    // Rests until host input comes, `fd` (when not -1) can be read, or
+    // `rest_us` has passed, then pumps; true when `fd` can be read.
+    bool rest_until_input(std::uint64_t rest_us, int fd);
     // Applies one event; false when it must wait (a key or button let go too
     // soon after it was pressed, which the program would not see).
     bool apply(const SDL_Event& event);
@@ -115,6 +121,9 @@ class SdlBackend : public Backend {
     bool present_pending_ = false;
     std::uint64_t last_present_us_ = 0;
     std::uint64_t frame_interval_us_ = 16667;
+    std::uint64_t frames_shown_ = 0;          // frames that went to the window
+    std::uint64_t frames_shown_at_rest_ = 0;  // frames_shown_ at the last rest
+    int host_fd_ = -1;                        // the X display's connection, -1 elsewhere
 
     bool aspect_4_3_ = false;
     bool fullscreen_ = false;

@@ -15,9 +15,12 @@ constexpr int kTitleBarAllowance = 32;
 
 constexpr std::uint64_t kTickUs = 10000;
 // Rests between polls that bring nothing: short while the user is at work,
-// longer once nothing has come for a while.
-constexpr int kActiveRestMs = 1;
-constexpr int kIdleRestMs = 10;
+// longer once nothing has come for a while, and longest while the program
+// only waits (its passes change nothing on the screen): new input ends every
+// rest at once, so only the program's own clock needs the short ones.
+constexpr std::uint64_t kActiveRestUs = 1000;
+constexpr std::uint64_t kIdleRestUs = 10000;
+constexpr std::uint64_t kWaitingRestUs = 250000;
 
 int floor_div(std::int64_t a, std::int64_t b) {
     const std::int64_t q = a / b;
@@ -115,25 +118,20 @@ std::uint32_t border_color(std::uint32_t color0) {
     return brightest >= 0x30 ? 0x000000 : kMidGrey;
 }
 
-int rest_timeout_ms(const RestInputs& in) {
-    int timeout_ms = in.idle ? kIdleRestMs : kActiveRestMs;
+std::uint64_t rest_timeout_us(const RestInputs& in) {
+    std::uint64_t timeout_us = !in.idle ? kActiveRestUs : in.waiting ? kWaitingRestUs : kIdleRestUs;
     if (in.counting_ticks && in.now_us >= in.tick_base_us) {
         // A program counting ticks rests no longer than to its next tick.
-        const std::uint64_t left_us = kTickUs - (in.now_us - in.tick_base_us) % kTickUs;
-        timeout_ms = static_cast<int>(std::clamp<std::uint64_t>((left_us + 999) / 1000, 1, 10));
+        timeout_us = kTickUs - (in.now_us - in.tick_base_us) % kTickUs;
     } else if (in.blink_shown) {
         // Be awake when the blink phase turns.
-        const std::uint64_t left_us = kBlinkHalfPeriodUs - in.now_us % kBlinkHalfPeriodUs;
-        timeout_ms = std::min(timeout_ms, static_cast<int>((left_us + 999) / 1000));
+        timeout_us = std::min(timeout_us, kBlinkHalfPeriodUs - in.now_us % kBlinkHalfPeriodUs);
     }
-    if (in.present_pending) {
-        const int until_due_ms =
-            in.present_due_us > in.now_us
-                ? static_cast<int>((in.present_due_us - in.now_us + 999) / 1000)
-                : 0;
-        timeout_ms = std::min(timeout_ms, std::max(until_due_ms, 1));
-    }
-    return timeout_ms;
+    // To the microsecond: a frame due in 16.7 ms goes out then, not at 17.
+    if (in.present_pending)
+        timeout_us =
+            std::min(timeout_us, in.present_due_us > in.now_us ? in.present_due_us - in.now_us : 0);
+    return timeout_us;
 }
 
 bool MouseReadCoalescing::reads_host(bool mouse_read) {

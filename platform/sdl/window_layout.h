@@ -63,9 +63,10 @@ WindowPoint picture_to_window(const PictureLayout& layout, int x, int y);
 std::uint32_t border_color(std::uint32_t color0);
 
 // How long a poll that brought nothing rests in the host's event wait
-// (which new input ends at once).
+// (which new input ends at once), in microseconds.
 struct RestInputs {
     bool idle = false;            // nothing has come for a while
+    bool waiting = false;         // and no frame has changed since the last rest
     bool counting_ticks = false;  // the program waits on the hooked tick counter
     std::uint64_t now_us = 0;
     std::uint64_t tick_base_us = 0;  // when the tick counter started counting
@@ -73,7 +74,7 @@ struct RestInputs {
     bool present_pending = false;    // a composed frame waits for the next refresh
     std::uint64_t present_due_us = 0;
 };
-int rest_timeout_ms(const RestInputs& inputs);
+std::uint64_t rest_timeout_us(const RestInputs& inputs);
 
 // The program reads the pointer's x, y and buttons one after the other: up
 // to four reads in a row come from one reading of the host's mouse, so a fast

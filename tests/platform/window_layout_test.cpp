@@ -178,12 +178,13 @@ TEST(WindowLayoutTest, RestsAreShortWhileWorkingAndEndAtTheNextTickBlinkOrFrame)
     struct Case {
         const char* label;
         RestInputs in;
-        int expected_ms;
+        std::uint64_t expected_us;
     };
     auto inputs = [](bool idle, bool ticks, std::uint64_t now, std::uint64_t base, bool blink,
-                     bool pending, std::uint64_t due) {
+                     bool pending, std::uint64_t due, bool waiting = false) {
         RestInputs in;
         in.idle = idle;
+        in.waiting = waiting;
         in.counting_ticks = ticks;
         in.now_us = now;
         in.tick_base_us = base;
@@ -193,18 +194,22 @@ TEST(WindowLayoutTest, RestsAreShortWhileWorkingAndEndAtTheNextTickBlinkOrFrame)
         return in;
     };
     const Case cases[] = {
-        {"working", inputs(false, false, 1000, 0, false, false, 0), 1},
-        {"idle", inputs(true, false, 1000, 0, false, false, 0), 10},
-        {"tick 3.5 ms away", inputs(true, true, 106500, 100000, false, false, 0), 4},
-        {"tick due now", inputs(false, true, 110000, 100000, false, false, 0), 10},
-        {"tick before its base", inputs(true, true, 5000, 9000, false, false, 0), 10},
-        {"blink turns in 2 ms", inputs(true, false, 498000, 0, true, false, 0), 2},
-        {"blink far", inputs(true, false, 100000, 0, true, false, 0), 10},
-        {"frame due in 5 ms", inputs(true, false, 1000, 0, false, true, 6000), 5},
-        {"frame overdue", inputs(true, false, 9000, 0, false, true, 6000), 1},
-        {"frame after the tick", inputs(true, true, 101000, 100000, false, true, 200000), 9},
+        {"working", inputs(false, false, 1000, 0, false, false, 0), 1000},
+        {"idle", inputs(true, false, 1000, 0, false, false, 0), 10000},
+        {"idle and waiting", inputs(true, false, 1000, 0, false, false, 0, true), 250000},
+        {"waiting but not idle", inputs(false, false, 1000, 0, false, false, 0, true), 1000},
+        {"tick 3.5 ms away", inputs(true, true, 106500, 100000, false, false, 0), 3500},
+        {"tick due now", inputs(false, true, 110000, 100000, false, false, 0), 10000},
+        {"tick before its base", inputs(true, true, 5000, 9000, false, false, 0), 10000},
+        {"blink turns in 2 ms", inputs(true, false, 498000, 0, true, false, 0), 2000},
+        {"blink far", inputs(true, false, 100000, 0, true, false, 0), 10000},
+        {"waiting, blink turns in 0.2 s", inputs(true, false, 300000, 0, true, false, 0, true),
+         200000},
+        {"frame due in 5.3 ms", inputs(true, false, 1000, 0, false, true, 6300), 5300},
+        {"frame overdue", inputs(true, false, 9000, 0, false, true, 6000), 0},
+        {"frame after the tick", inputs(true, true, 101000, 100000, false, true, 200000), 9000},
     };
-    for (const Case& c : cases) EXPECT_EQ(rest_timeout_ms(c.in), c.expected_ms) << c.label;
+    for (const Case& c : cases) EXPECT_EQ(rest_timeout_us(c.in), c.expected_us) << c.label;
 }
 
 TEST(WindowLayoutTest, MouseReadsInARowShareOneHostReading) {
