@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -155,6 +156,74 @@ TEST(Translations, EveryTextHasAnEnglishTranslationThatFitsItsRoom) {
             EXPECT_EQ(room_problem(id, found->second.text, room), "")
                 << "\"" << id << "\" (" PELA_EN_PO ":" << found->second.line << ")";
     }
+}
+
+// Whether a UTF-8 text holds kana or kanji: a Japanese text to be shown.
+bool has_japanese(const std::string& text) {
+    for (std::size_t i = 0; i + 2 < text.size(); ++i) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        if ((lead & 0xF0) != 0xE0) continue;
+        const char32_t ch = (lead & 0x0F) << 12 |
+                            (static_cast<unsigned char>(text[i + 1]) & 0x3F) << 6 |
+                            (static_cast<unsigned char>(text[i + 2]) & 0x3F);
+        if ((ch >= 0x3040 && ch <= 0x30FF) || (ch >= 0x4E00 && ch <= 0x9FFF)) return true;
+    }
+    return false;
+}
+
+// The narrow string literals of a source line, escapes undone; comment lines
+// and wide (U"", u"", L"") literals, which hold character tables, are left out.
+std::vector<std::string> narrow_literals(const std::string& line) {
+    std::vector<std::string> literals;
+    const std::size_t first = line.find_first_not_of(" \t");
+    if (first == std::string::npos || line.compare(first, 2, "//") == 0) return literals;
+    for (std::size_t i = first; i < line.size(); ++i) {
+        if (line.compare(i, 2, "//") == 0) break;
+        if (line[i] == '\'') {
+            i += line[i + 1] == '\\' ? 3 : 2;
+            continue;
+        }
+        if (line[i] != '"') continue;
+        const bool wide = i > 0 && (line[i - 1] == 'U' || line[i - 1] == 'u' || line[i - 1] == 'L');
+        std::size_t end = i + 1;
+        while (end < line.size() && line[end] != '"') end += line[end] == '\\' ? 2 : 1;
+        if (!wide) literals.push_back(unquote(line.substr(i, end - i + 1)));
+        i = end;
+    }
+    return literals;
+}
+
+// A Japanese text that the sources show without marking it would stay
+// Japanese in English: every one is in the template (a help page's lines as
+// parts of their page).
+TEST(Translations, EveryJapaneseTextInTheSourcesIsMarked) {
+    const std::map<std::string, PoEntry> marked = read_po(PELA_POT_FILE);
+    const std::filesystem::path root = PELA_SOURCE_DIR;
+    int texts = 0;
+    for (const char* folder : {"platform", "state", "raster", "ui", "tools", "effects", "kissfiles",
+                               "options", "palette", "zoom", "viewer", "shell", "app", "celtool"}) {
+        if (!std::filesystem::is_directory(root / folder)) continue;
+        for (const auto& file : std::filesystem::recursive_directory_iterator(root / folder)) {
+            const std::string extension = file.path().extension().string();
+            if (extension != ".cpp" && extension != ".h") continue;
+            std::ifstream source(file.path());
+            int number = 0;
+            for (std::string line; std::getline(source, line);) {
+                ++number;
+                for (const std::string& literal : narrow_literals(line)) {
+                    if (!has_japanese(literal)) continue;
+                    ++texts;
+                    const bool found = std::any_of(
+                        marked.begin(), marked.end(),
+                        [&](const auto& e) { return e.first.find(literal) != std::string::npos; });
+                    EXPECT_TRUE(found)
+                        << std::filesystem::relative(file.path(), root).string() << ":" << number
+                        << ": \"" << literal << "\" is not marked with tr() or N_()";
+                }
+            }
+        }
+    }
+    EXPECT_GT(texts, 30) << "the sources' Japanese texts were found";
 }
 
 TEST(Translations, RoomRulesRefuseWhatWouldOverlapWrapOrBeCut) {
