@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the build into a scratch DESTDIR, as `make install DESTDIR=...`
 # does, and tries what a user gets: the installed runner plays a scenario
-# and the installed window program starts (as far as --version),
+# and speaks English from the installed catalogue, the installed window
+# program starts (as far as --version),
 # the menu entry validates and names what was installed, the man pages
 # render without warnings, each icon has its size, and the uninstall leaves
 # no file behind. Then the Debian package: its Depends name the package of
@@ -39,6 +40,14 @@ bash "$source/tests/scenarios/run_scenario.sh" "$root/bin/pela-headless" \
 bash "$source/tests/scenarios/run_scenario.sh" "$root/bin/pela-headless" \
     "$source/tests/scenarios/english_quit_and_clear.pela" ||
     fail "the installed pela-headless does not find its English texts"
+# The installed runner finds the installed English catalogue: its farewell
+# in English is the build tree's, and not the Japanese one.
+farewell() { (cd "$dest" && printf 'wait 100\nkeydown CTRL\ntap ESC\n' | "$@" -); }
+english=$(farewell "$root/bin/pela-headless" --program-path "$dest/pela" --lang en)
+[ "$english" = "$(farewell "$build/pela-headless" --program-path "$dest/pela" --lang en)" ] &&
+    [ "$english" != "$(farewell "$build/pela-headless" --program-path "$dest/pela")" ] ||
+    fail "the installed pela-headless --lang en says: $english"
+
 if [ -x "$root/bin/pela" ]; then
     version=$("$root/bin/pela" --version 2>&1) || fail "the installed pela --version: $version"
     [[ $version == "pela "* ]] || fail "the installed pela --version says: $version"
