@@ -112,6 +112,20 @@ TEST(DollSet, MissingFilesAndACelWithoutPaletteDrawWhatTheyCan) {
     EXPECT_EQ(border_color(d, 0), 0u);
 }
 
+TEST(DollSet, EightBitCelTakesItsColoursFromAllOfA256ColourPalette) {
+    SetPalette palette;
+    palette.colors = 256;
+    palette.groups = 1;
+    for (int c = 0; c < 256; ++c) palette.rgb.push_back(static_cast<std::uint32_t>(c * 0x010101));
+    SetCel cel = block(2, 1, 200);
+    cel.bits = 8;
+    const DollSet d = make_doll_set("(20,10)\n%a.kcf\n#0 a.cel\n$0 4,4\n", {palette}, {cel});
+    std::vector<std::uint32_t> field(20 * 10);
+    render_set(d, 0, field.data());
+    EXPECT_EQ(pixel(field, 4, 4), 0u) << "index 0 is transparent";
+    EXPECT_EQ(pixel(field, 5, 4), 0xC8C8C8u);
+}
+
 TEST(DollSet, HitTestFindsTheTopmostVisiblePixel) {
     const DollSet d = doll();
     struct Case {
