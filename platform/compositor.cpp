@@ -180,7 +180,7 @@ __attribute__((target("avx2"))) void compose_graphics_avx2(
             const __m256i r0_high = _mm256_unpackhi_epi8(r, zero);
             // The eight pixels of each of the four bytes, in order. Byte k
             // is one row of a character cell: the band's text goes over it.
-            const int glyph_row = (offset - first) / kBytesPerRow;
+            const int glyph_row = offset / kBytesPerRow % 16;
             const int column = offset % kBytesPerRow + 4 * step;
             __m256i* target = reinterpret_cast<__m256i*>(out + (offset + 4 * step) * 8);
             _mm256_storeu_si256(
@@ -219,9 +219,10 @@ inline void put_row8(std::uint32_t* row, unsigned bits, std::uint32_t color) {
 #endif
 }
 
-// One character: `cells` 1 or 2 cells wide from column col.
+// Glyph lines first_line..end_line - 1 (0..16) of one character: `cells` 1 or
+// 2 cells wide from column col.
 void compose_cell(std::uint32_t* out, int col, int row, const TextCell& cell, int cells,
-                  bool blink_on) {
+                  bool blink_on, int first_line, int end_line) {
     const std::uint32_t color = text_rgb(cell.color);
     const bool both_halves = cells == 2 && col + 1 < kTextColumns;
     const std::uint8_t* glyph = cells == 2 ? glyph_16x16(cell.ch) : glyph_8x16(cell.ch);
@@ -229,8 +230,8 @@ void compose_cell(std::uint32_t* out, int col, int row, const TextCell& cell, in
     // reverse attribute is applied after, as the PC-98 does.
     const bool pattern_on = !cell.blink || blink_on;
     const unsigned invert = cell.reverse ? 0xFFu : 0u;
-    std::uint32_t* pixels = out + (row * 16) * kScreenWidth + col * 8;
-    for (int y = 0; y < 16; ++y, pixels += kScreenWidth) {
+    std::uint32_t* pixels = out + (row * 16 + first_line) * kScreenWidth + col * 8;
+    for (int y = first_line; y < end_line; ++y, pixels += kScreenWidth) {
         if (cells == 1) {
             put_row8(pixels, (pattern_on ? glyph[y] : 0u) ^ invert, color);
             continue;
@@ -240,21 +241,22 @@ void compose_cell(std::uint32_t* out, int col, int row, const TextCell& cell, in
     }
 }
 
-void compose_text_row(const TextPlane& text, std::uint32_t* out, int row, bool blink_on) {
+void compose_text_row(const TextPlane& text, std::uint32_t* out, int row, bool blink_on,
+                      int first_line, int end_line) {
     for (int col = 0; col < kTextColumns; ++col) {
         const TextCell& cell = text.at(col, row);
         if (cell.ch == U' ' && !cell.reverse) continue;  // blank: the graphics show
         switch (cell.part) {
             case CellPart::WideLeft:
-                compose_cell(out, col, row, cell, 2, blink_on);
+                compose_cell(out, col, row, cell, 2, blink_on, first_line, end_line);
                 break;
             case CellPart::WideRight:
                 // The tail of the character to its left, drawn with it.
                 if (col > 0 && text.at(col - 1, row).part == CellPart::WideLeft) break;
-                compose_cell(out, col, row, cell, 1, blink_on);
+                compose_cell(out, col, row, cell, 1, blink_on, first_line, end_line);
                 break;
             case CellPart::Single:
-                compose_cell(out, col, row, cell, 1, blink_on);
+                compose_cell(out, col, row, cell, 1, blink_on, first_line, end_line);
                 break;
         }
     }
@@ -336,14 +338,15 @@ bool make_band_text(const TextPlane& text, int row, bool blink_on, BandText& ban
     return true;
 }
 
-void compose_text_cursor(const VirtualMachine& vm, std::uint32_t* out, bool blink_on) {
+void compose_text_cursor(const VirtualMachine& vm, std::uint32_t* out, bool blink_on, int first_row,
+                         int end_row) {
     const TextPlane& text = vm.text;
     if (text.cursor_visible && blink_on && text.cursor_col >= 0 && text.cursor_col < kTextColumns &&
         text.cursor_row >= 0 && text.cursor_row < kTextRows) {
         const std::uint32_t color = text_rgb(vm.console.color());
-        for (int y = 14; y < 16; ++y)
-            std::fill_n(out + (text.cursor_row * 16 + y) * kScreenWidth + text.cursor_col * 8, 8,
-                        color);
+        for (int y = text.cursor_row * 16 + 14; y < text.cursor_row * 16 + 16; ++y)
+            if (y >= first_row && y < end_row)
+                std::fill_n(out + y * kScreenWidth + text.cursor_col * 8, 8, color);
     }
 }
 
@@ -355,12 +358,12 @@ constexpr const char* kArrow[] = {
     "#o# #oo#", "##  #oo#", "#    #oo#", "     #oo#",  "      ##",
 };
 
-void compose_pointer(const VirtualMachine& vm, std::uint32_t* out) {
+void compose_pointer(const VirtualMachine& vm, std::uint32_t* out, int first_row, int end_row) {
     const int x0 = vm.mouse.x, y0 = vm.mouse.y;
     int y = y0;
     for (const char* line : kArrow) {
-        if (y >= kScreenHeight) break;
-        if (y >= 0)
+        if (y >= end_row) break;
+        if (y >= first_row)
             for (int i = 0; line[i] != '\0'; ++i) {
                 const int x = x0 + i;
                 if (x < 0 || x >= kScreenWidth) continue;
@@ -398,32 +401,40 @@ void compose_graphics_layer(const VirtualMachine& vm, std::uint32_t* out, Graphi
 }
 
 void compose_frame(const VirtualMachine& vm, std::uint32_t* out, bool blink_on, bool draw_pointer) {
+    compose_frame_rows(vm, out, 0, kScreenHeight, blink_on, draw_pointer);
+}
+
+void compose_frame_rows(const VirtualMachine& vm, std::uint32_t* out, int first_row, int end_row,
+                        bool blink_on, bool draw_pointer) {
+    first_row = std::clamp(first_row, 0, kScreenHeight);
+    end_row = std::clamp(end_row, first_row, kScreenHeight);
     // A band of one text row at a time (16 pixel rows, 40 KB), so that the
     // text is drawn over graphics still in the cache.
-    constexpr int kBandPixels = 16 * kScreenWidth;
-    constexpr int kBandBytes = 16 * kBytesPerRow;
     const bool true_color =
         vm.true_color_shown && vm.true_color.size() == static_cast<std::size_t>(kFramePixels);
     const bool graphics = !true_color && vm.graphics_shown && vm.graphics_mode;
     BandText band_text;
-    for (int row = 0; row < kTextRows; ++row) {
-        std::uint32_t* band = out + row * kBandPixels;
+    for (int row = first_row / 16; row * 16 < end_row; ++row) {
+        const int first = std::max(first_row, row * 16), end = std::min(end_row, row * 16 + 16);
+        std::uint32_t* lines = out + first * kScreenWidth;
+        const int pixels = (end - first) * kScreenWidth;
         bool text_drawn = false;
         if (true_color) {
-            std::copy_n(vm.true_color.data() + row * kBandPixels, kBandPixels, band);
+            std::copy_n(vm.true_color.data() + first * kScreenWidth, pixels, lines);
         } else if (graphics) {
             const bool with_text = vm.text_shown && row_has_text(vm.text, row) &&
                                    make_band_text(vm.text, row, blink_on, band_text);
             text_drawn =
-                compose_graphics_rows(vm, out, GraphicsPath::Fastest, row * kBandBytes,
-                                      (row + 1) * kBandBytes, with_text ? &band_text : nullptr);
+                compose_graphics_rows(vm, out, GraphicsPath::Fastest, first * kBytesPerRow,
+                                      end * kBytesPerRow, with_text ? &band_text : nullptr);
         } else {
-            std::fill_n(band, kBandPixels, 0u);
+            std::fill_n(lines, pixels, 0u);
         }
-        if (vm.text_shown && !text_drawn) compose_text_row(vm.text, out, row, blink_on);
+        if (vm.text_shown && !text_drawn)
+            compose_text_row(vm.text, out, row, blink_on, first - row * 16, end - row * 16);
     }
-    if (vm.text_shown) compose_text_cursor(vm, out, blink_on);
-    if (draw_pointer && vm.mouse.visible()) compose_pointer(vm, out);
+    if (vm.text_shown) compose_text_cursor(vm, out, blink_on, first_row, end_row);
+    if (draw_pointer && vm.mouse.visible()) compose_pointer(vm, out, first_row, end_row);
 }
 
 std::vector<std::uint8_t> encode_frame_png(const std::uint32_t* frame) {

@@ -21,6 +21,11 @@ inline constexpr int kFramePixels = kScreenWidth * kScreenHeight;
 void compose_frame(const VirtualMachine& vm, std::uint32_t* out, bool blink_on = true,
                    bool draw_pointer = true);
 
+// Rows first_row..end_row - 1 of the same frame alone; the rest of `out` is
+// left as it is. Pixel for pixel what compose_frame gives there.
+void compose_frame_rows(const VirtualMachine& vm, std::uint32_t* out, int first_row, int end_row,
+                        bool blink_on = true, bool draw_pointer = true);
+
 // The graphics layer alone (the display page through the palette), by the
 // fastest method the processor offers or by the plain one that every
 // processor runs; both give the same pixels.

@@ -1,6 +1,7 @@
 #include "platform/sdl/sdl_backend.h"
 
 #include <fcntl.h>
+#include <glob.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -197,6 +198,28 @@ TypingKey typing_key_for(const SDL_Keysym& keysym) {
     return TypingKey::None;
 }
 
+// Whether the host has a graphics processor OpenGL can use: a DRI device,
+// or NVIDIA's own.
+bool host_has_gpu() {
+    glob_t found{};
+    const bool dri = ::glob("/dev/dri/*", 0, nullptr, &found) == 0 && found.gl_pathc > 0;
+    ::globfree(&found);
+    return dri || ::access("/dev/nvidia0", F_OK) == 0;
+}
+
+// The OpenGL renderer string of an OpenGL renderer's context, else "".
+std::string gl_renderer_name(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name ||
+        std::strncmp(info.name, "opengl", 6) != 0)
+        return {};
+    using GetString = const unsigned char* (*)(unsigned);
+    constexpr unsigned kGlRenderer = 0x1F01;
+    const auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* name = get_string ? get_string(kGlRenderer) : nullptr;
+    return name ? reinterpret_cast<const char*>(name) : "";
+}
+
 }  // namespace
 
 SdlBackend::~SdlBackend() {
@@ -246,7 +269,18 @@ bool SdlBackend::open() {
     }
     const WindowSize minimum = picture_shape(aspect_4_3_);
     SDL_SetWindowMinimumSize(window_, minimum.width, minimum.height);
-    renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    // The graphics processor when there is one. OpenGL on a software
+    // rasteriser costs many threads, memory and start-up time for what SDL's
+    // own software renderer does better: without a device for it, OpenGL is
+    // not even tried. A renderer the user asked for by name is taken as it is.
+    const bool renderer_asked = SDL_getenv("SDL_RENDER_DRIVER") != nullptr;
+    if (renderer_asked || host_has_gpu()) {
+        renderer_ = SDL_CreateRenderer(window_, -1, 0);
+        if (renderer_ && !renderer_asked && is_software_rasteriser(gl_renderer_name(renderer_))) {
+            SDL_DestroyRenderer(renderer_);
+            renderer_ = nullptr;
+        }
+    }
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) return false;
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,

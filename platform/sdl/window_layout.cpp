@@ -1,8 +1,10 @@
 #include "platform/sdl/window_layout.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 
 namespace pela {
 
@@ -132,6 +134,14 @@ std::uint64_t rest_timeout_us(const RestInputs& in) {
         timeout_us =
             std::min(timeout_us, in.present_due_us > in.now_us ? in.present_due_us - in.now_us : 0);
     return timeout_us;
+}
+
+bool is_software_rasteriser(std::string_view gl_renderer) {
+    std::string lower(gl_renderer);
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* name : {"llvmpipe", "softpipe", "swrast", "software rasterizer"})
+        if (lower.find(name) != std::string::npos) return true;
+    return false;
 }
 
 bool MouseReadCoalescing::reads_host(bool mouse_read) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace pela {
 
@@ -75,6 +76,11 @@ struct RestInputs {
     std::uint64_t present_due_us = 0;
 };
 std::uint64_t rest_timeout_us(const RestInputs& inputs);
+
+// Whether an OpenGL renderer string names a rasteriser that runs on the
+// processor (Mesa's llvmpipe, softpipe, swrast), where SDL's own software
+// renderer is the cheaper way to show the picture.
+bool is_software_rasteriser(std::string_view gl_renderer);
 
 // The program reads the pointer's x, y and buttons one after the other: up
 // to four reads in a row come from one reading of the host's mouse, so a fast

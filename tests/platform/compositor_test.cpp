@@ -308,6 +308,36 @@ TEST_F(ComposeTest, TextOverGraphicsMatchesDrawingOneCharacterAfterTheOther) {
     }
 }
 
+TEST_F(ComposeTest, RowsComposedAloneMatchTheWholeFrameAndLeaveTheRestAlone) {
+    std::uint32_t seed = 5;  // fixed junk in every plane
+    for (auto& plane : machine.pages[0].planes)
+        for (auto& byte : plane) {
+            seed = seed * 1103515245u + 12345u;
+            byte = static_cast<std::uint8_t>(seed >> 16);
+        }
+    write_at(3, 2, 1, 5, "ABC該当");
+    write_at(0, 3, 0, 6, "x");
+    text_cursor(1);
+    mouse_init();
+    mouse_cursor(1);
+    move_mouse_to(30, 40);  // the pointer straddles the bands of text rows 2 and 3
+    compose();
+    const std::vector<std::uint32_t> whole = frame;
+    // Ranges inside one band, across bands, cutting the pointer and the
+    // cursor's underline, the first and the last row.
+    const int ranges[][2] = {{0, 1}, {35, 37}, {40, 57}, {46, 50}, {62, 64}, {0, 400}, {399, 400}};
+    for (const auto& range : ranges) {
+        std::fill(frame.begin(), frame.end(), 0xDEADBEEF);
+        compose_frame_rows(machine, frame.data(), range[0], range[1]);
+        for (int i = 0; i < kFramePixels; ++i) {
+            const int y = i / kScreenWidth;
+            const std::uint32_t expected = y >= range[0] && y < range[1] ? whole[i] : 0xDEADBEEF;
+            ASSERT_EQ(frame[i], expected) << "rows " << range[0] << ".." << range[1] << " at ("
+                                          << i % kScreenWidth << ", " << y << ")";
+        }
+    }
+}
+
 TEST_F(ComposeTest, TextDisplayOffShowsOnlyTheGraphics) {
     fill_graphics(11);
     write_at(0, 0, 1, TextWhite, "XYZ");

@@ -212,6 +212,23 @@ TEST(WindowLayoutTest, RestsAreShortWhileWorkingAndEndAtTheNextTickBlinkOrFrame)
     for (const Case& c : cases) EXPECT_EQ(rest_timeout_us(c.in), c.expected_us) << c.label;
 }
 
+TEST(WindowLayoutTest, SoftwareRasterisersAreKnownByTheirRendererName) {
+    const struct {
+        const char* name;
+        bool software;
+    } cases[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+        {"softpipe", true},
+        {"Software Rasterizer", true},
+        {"Mesa DRI swrast", true},
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+        {"NVIDIA GeForce RTX 3060/PCIe/SSE2", false},
+        {"AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49)", false},
+        {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(is_software_rasteriser(c.name), c.software) << c.name;
+}
+
 TEST(WindowLayoutTest, MouseReadsInARowShareOneHostReading) {
     struct Case {
         const char* reads;  // m: a mouse read, k: any other read

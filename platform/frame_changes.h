@@ -1,0 +1,44 @@
+// Which rows of the frame differ from the frame last shown, found by
+// comparing the machine with a copy of what it held then: the display page's
+// planes, the palette, the layers, the text plane and its cursor, the blink
+// phase and the pointer. A backend that shows only what changed asks for
+// these rows, composes and shows them alone, then remembers the machine.
+// Rows: 0..399 of the 640 x 400 frame.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "platform/virtual_machine.h"
+
+namespace pela {
+
+struct ChangedRows {
+    std::array<bool, kScreenHeight> row{};  // the row must be composed again
+    int count = 0;                          // rows marked
+};
+
+class FrameChanges {
+  public:
+    // The rows whose pixels may differ from the frame remembered last; every
+    // row before the first remember() and after forget().
+    ChangedRows changed(const VirtualMachine& vm, bool blink_on, bool pointer_drawn) const;
+    void remember(const VirtualMachine& vm, bool blink_on, bool pointer_drawn);
+    void forget() { known_ = false; }
+
+  private:
+    bool known_ = false;
+    std::array<Plane, kPlaneCount> planes_{};  // the display page as shown
+    std::array<PaletteLevels, 16> palette_{};
+    bool graphics_ = false, text_shown_ = false, true_color_ = false;
+    std::uint64_t change_count_ = 0;  // for the true-colour layer, which has no copy here
+    std::array<TextCell, kTextColumns * kTextRows> cells_{};
+    int cursor_row_ = 0, cursor_col_ = 0;
+    bool cursor_shown_ = false;  // visible in the blink phase it was shown in
+    std::uint8_t cursor_color_ = 0;
+    bool blink_on_ = true;
+    bool pointer_shown_ = false;
+    int pointer_x_ = 0, pointer_y_ = 0;
+};
+
+}  // namespace pela

@@ -1,0 +1,107 @@
+#include "platform/frame_changes.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/mouse.h"
+#include "platform/text_output.h"
+#include "raster/graphics.h"
+#include "raster/primitives.h"
+#include "support/fresh_machine.h"
+
+namespace pela {
+namespace {
+
+// The rows marked, as runs "first-last" joined by commas ("" for none).
+std::string runs(const ChangedRows& rows) {
+    std::string text;
+    for (int y = 0; y < kScreenHeight; ++y) {
+        if (!rows.row[y] || (y > 0 && rows.row[y - 1])) continue;
+        int end = y;
+        while (end + 1 < kScreenHeight && rows.row[end + 1]) ++end;
+        if (!text.empty()) text += ",";
+        text += std::to_string(y) + "-" + std::to_string(end);
+    }
+    return text;
+}
+
+class FrameChangesTest : public testing::FreshMachine {
+  protected:
+    void SetUp() override {
+        FreshMachine::SetUp();
+        ASSERT_EQ(graphics_init(), 1);
+        text_cursor(0);
+        mouse_init();
+        mouse_cursor(1);
+        move_mouse_to(100, 100);
+        changes.remember(machine, true, true);
+    }
+
+    FrameChanges changes;
+};
+
+TEST_F(FrameChangesTest, OnlyTheRowsThatChangedAreMarked) {
+    struct Case {
+        const char* label;
+        void (*change)();
+        bool blink_on;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, true, ""},
+        {"the same text written again",
+         [] {
+             locate(0, 0);
+             put_string(" ");
+         },
+         true, ""},
+        {"a pixel", [] { put_pixel(5, 300, 3); }, true, "300-300"},
+        {"a line across two rows", [] { draw_line(0, 10, 50, 11, 2); }, true, "10-11"},
+        {"the pointer moves a little", [] { move_mouse_to(104, 103); }, true, "100-119"},
+        {"the pointer moves down", [] { move_mouse_to(104, 150); }, true, "103-119,150-166"},
+        {"the pointer is hidden", [] { mouse_cursor(0); }, true, "150-166"},
+        {"a character",
+         [] {
+             locate(10, 2);
+             put_string("A");
+         },
+         true, "32-47"},
+        {"the cursor shown after the character", [] { text_cursor(1); }, true, "46-47"},
+        {"a palette entry", [] { set_palette_entry(3, 1, 2, 3); }, true, "0-399"},
+        {"the text layer off", [] { text_display(0); }, true, "0-399"},
+        {"the blink phase turns, nothing blinks", [] {}, false, ""},
+    };
+    for (const Case& c : cases) {
+        c.change();
+        EXPECT_EQ(runs(changes.changed(machine, c.blink_on, true)), c.expected) << c.label;
+        changes.remember(machine, c.blink_on, true);
+    }
+}
+
+TEST_F(FrameChangesTest, BlinkingTextAndTheCursorChangeWithThePhase) {
+    locate(0, 5);
+    text_color(2, 7);  // blinking
+    put_string("B");
+    text_cursor(1);  // after it, on row 5
+    changes.remember(machine, true, true);
+    EXPECT_EQ(runs(changes.changed(machine, false, true)), "80-95");
+    changes.remember(machine, false, true);
+    EXPECT_EQ(runs(changes.changed(machine, false, true)), "");
+}
+
+TEST_F(FrameChangesTest, EverythingBeforeTheFirstFrameAndAfterForget) {
+    FrameChanges fresh;
+    EXPECT_EQ(fresh.changed(machine, true, true).count, kScreenHeight);
+    changes.forget();
+    EXPECT_EQ(changes.changed(machine, true, true).count, kScreenHeight);
+}
+
+TEST_F(FrameChangesTest, ThePointerDrawnOrNotByTheWindow) {
+    // Over the window's border the host cursor shows and the arrow is not drawn.
+    EXPECT_EQ(runs(changes.changed(machine, true, false)), "100-116");
+}
+
+}  // namespace
+}  // namespace pela
