@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "platform/compositor.h"
+#include "platform/frame_changes.h"
 #include "platform/screenshot.h"
 #include "platform/sdl/sdl_key_table.h"
 #include "platform/sdl/typed_keys.h"
@@ -30,6 +31,10 @@ namespace {
 // rests; long without input, every read rests.
 constexpr std::uint64_t kIdleAfterUs = 250000;
 constexpr int kPollsPerRest = 24;
+// A frame of at most this many changed rows (a pointer move) is shown at
+// once, though no sooner than this after the last.
+constexpr int kCheapFrameRows = 48;
+constexpr std::uint64_t kCheapFrameGapUs = 2000;
 // Within a pass the host's queue is looked at no more often than this.
 constexpr std::uint64_t kPumpIntervalUs = 500;
 // The longest rest while a child program runs, and while a let-go waits for
@@ -198,6 +203,25 @@ TypingKey typing_key_for(const SDL_Keysym& keysym) {
     return TypingKey::None;
 }
 
+// Calls f(first, end) for each run of marked rows, top down.
+template <typename F>
+void for_each_run(const ChangedRows& rows, F f) {
+    for (int y = 0; y < kScreenHeight;) {
+        if (!rows.row[y]) {
+            ++y;
+            continue;
+        }
+        int end = y + 1;
+        while (end < kScreenHeight && rows.row[end]) ++end;
+        f(y, end);
+        y = end;
+    }
+}
+
+int ceil_div_int(int a, int b) {
+    return (a + b - 1) / b;
+}
+
 // Whether the host has a graphics processor OpenGL can use: a DRI device,
 // or NVIDIA's own.
 bool host_has_gpu() {
@@ -224,6 +248,7 @@ std::string gl_renderer_name(SDL_Renderer* renderer) {
 
 SdlBackend::~SdlBackend() {
     if (audio_) SDL_CloseAudioDevice(audio_);
+    if (surface_prescaled_) SDL_FreeSurface(surface_prescaled_);
     if (prescaled_) SDL_DestroyTexture(prescaled_);
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -281,12 +306,18 @@ bool SdlBackend::open() {
             renderer_ = nullptr;
         }
     }
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    if (!renderer_) return false;
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                 kScreenWidth, kScreenHeight);
-    if (!texture_) return false;
-    SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+    // Without one the picture is drawn straight into the window's surface,
+    // and only the rows that changed go to the display; SDL must not put
+    // that surface on OpenGL itself.
+    if (!renderer_) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (renderer_) {
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                     kScreenWidth, kScreenHeight);
+        if (!texture_) return false;
+        SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+    } else if (!SDL_GetWindowSurface(window_)) {
+        return false;
+    }
 
     use_relative_mouse_ = driver && std::strcmp(driver, "wayland") == 0;
     // On X the rests wait on the display's connection itself, to the
@@ -299,9 +330,8 @@ bool SdlBackend::open() {
     if (test_dump_path_ && *test_dump_path_) std::signal(SIGUSR1, ask_for_test_dump);
 
     frame_.assign(kFramePixels, 0);
-    shown_.assign(kFramePixels, 0xFF000000u);  // matches no frame: the first one is shown
     video_ready_ = true;
-    draw_window();
+    present_if_due(true);
     return true;
 }
 
@@ -633,28 +663,44 @@ void SdlBackend::present_if_due(bool force) {
     const std::uint64_t now = now_us();
     const bool blink = blink_on(now);
     const bool pointer = !host_cursor_shown_;
-    if (machine.change_count != composed_change_ || blink != composed_blink_ ||
-        pointer != composed_pointer_) {
-        if (!force && now - last_present_us_ < frame_interval_us_) {
+    if (force) window_stale_ = true;
+    const bool machine_changed = machine.change_count != composed_change_ ||
+                                 blink != composed_blink_ || pointer != composed_pointer_;
+    if (!machine_changed && !window_stale_) return;
+    ChangedRows rows;
+    if (machine_changed) {
+        // Only the rows that differ from the frame shown are composed and
+        // shown. A cheap frame (the pointer moved, a few rows changed) goes
+        // out at once, so that motion shows without waiting for the refresh;
+        // bigger ones keep to the refresh's rate.
+        rows = changes_.changed(machine, blink, pointer);
+        const std::uint64_t gap =
+            rows.count <= kCheapFrameRows ? kCheapFrameGapUs : frame_interval_us_;
+        if (!window_stale_ && now - last_present_us_ < gap) {
             present_pending_ = true;
             return;
         }
-        compose_frame(machine, frame_.data(), blink, pointer);
         composed_change_ = machine.change_count;
         composed_blink_ = blink;
         composed_pointer_ = pointer;
         present_pending_ = false;
-        // Many changes leave the screen as it was (the info window rewritten
-        // with the same text): only a different frame goes to the window.
-        if (frame_ != shown_) {
-            SDL_UpdateTexture(texture_, nullptr, frame_.data(), kScreenWidth * 4);
-            prescaled_stale_ = true;
-            std::swap(frame_, shown_);
-            force = true;
-        }
+        changes_.remember(machine, blink, pointer);
+        for_each_run(rows, [&](int first, int end) {
+            compose_frame_rows(machine, frame_.data(), first, end, blink, pointer);
+            if (texture_) {
+                const SDL_Rect band{0, first, kScreenWidth, end - first};
+                SDL_UpdateTexture(texture_, &band, frame_.data() + first * kScreenWidth,
+                                  kScreenWidth * 4);
+            }
+        });
+        if (rows.count > 0) prescaled_stale_ = true;
     }
-    if (!force) return;
-    draw_window();
+    if (rows.count == 0 && !window_stale_) return;
+    if (renderer_)
+        draw_window();
+    else
+        draw_surface(rows);
+    window_stale_ = false;
     ++frames_shown_;
     // Frames keep to the refresh's own beat: the next one is due one
     // interval after this one was due, not after it went out.
@@ -662,9 +708,123 @@ void SdlBackend::present_if_due(bool force) {
     last_present_us_ = now >= due && now - due < frame_interval_us_ ? due : now;
 }
 
+std::uint32_t SdlBackend::current_border_color() const {
+    // The border shows where the picture ends: never the picture's color 0.
+    const PaletteLevels& level = machine.palette[0];
+    const std::uint32_t color0 = machine.graphics_shown && machine.graphics_mode
+                                     ? (level.r * 17u) << 16 | (level.g * 17u) << 8 | level.b * 17u
+                                     : 0u;
+    return border_color(color0);
+}
+
+void SdlBackend::draw_surface(const ChangedRows& rows) {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (!surface) return;
+    const PictureLayout layout =
+        choose_layout({surface->w, surface->h}, picture_shape(aspect_4_3_), integer_only_);
+    const std::uint32_t border = current_border_color();
+    // The window is drawn whole when its surface, the picture's place or the
+    // border changed; else only the rows that changed, and only they go to
+    // the display.
+    const bool whole = window_stale_ || surface != drawn_surface_ || !(layout == drawn_layout_) ||
+                       border != drawn_border_;
+    drawn_surface_ = surface;
+    drawn_layout_ = layout;
+    drawn_border_ = border;
+    const SDL_Rect picture = to_rect(layout);
+    if (whole) {
+        const Uint32 fill =
+            SDL_MapRGB(surface->format, border >> 16 & 0xFF, border >> 8 & 0xFF, border & 0xFF);
+        const SDL_Rect sides[4] = {
+            {0, 0, surface->w, picture.y},
+            {0, picture.y + picture.h, surface->w, surface->h - picture.y - picture.h},
+            {0, picture.y, picture.x, picture.h},
+            {picture.x + picture.w, picture.y, surface->w - picture.x - picture.w, picture.h}};
+        for (const SDL_Rect& side : sides)
+            if (side.w > 0 && side.h > 0) SDL_FillRect(surface, &side, fill);
+    }
+    std::vector<SDL_Rect> damage;
+    const bool direct = !layout.fractional && layout.width % kScreenWidth == 0 &&
+                        (surface->format->format == SDL_PIXELFORMAT_RGB888 ||
+                         surface->format->format == SDL_PIXELFORMAT_ARGB8888);
+    if (direct) {
+        auto draw_rows = [&](int first, int end) {
+            const SDL_Rect band = scale_rows_into(surface, layout, first, end);
+            if (band.h > 0) damage.push_back(band);
+        };
+        if (whole)
+            draw_rows(0, kScreenHeight);
+        else
+            for_each_run(rows, draw_rows);
+    } else {
+        // A fractional fit or an unusual surface: the picture is drawn whole
+        // through SDL's scaling (sharp: whole-pixel upscale, then linear).
+        draw_picture_scaled(surface, layout);
+        damage.push_back(picture);
+    }
+    if (whole) {
+        SDL_UpdateWindowSurface(window_);
+    } else if (!damage.empty()) {
+        SDL_UpdateWindowSurfaceRects(window_, damage.data(), static_cast<int>(damage.size()));
+    }
+}
+
+SDL_Rect SdlBackend::scale_rows_into(SDL_Surface* surface, const PictureLayout& layout, int first,
+                                     int end) {
+    // Window row r shows picture row r * height / 400 (the 4:3 shape
+    // stretches rows unevenly); each pixel is repeated `across` times.
+    const int across = layout.width / kScreenWidth;
+    const int top = ceil_div_int(first * layout.height, kScreenHeight);
+    const int bottom = ceil_div_int(end * layout.height, kScreenHeight);
+    if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+    auto* pixels = static_cast<std::uint8_t*>(surface->pixels);
+    const std::uint32_t* previous_source = nullptr;
+    std::uint32_t* previous_target = nullptr;
+    for (int r = top; r < bottom; ++r) {
+        const int source_row = r * kScreenHeight / layout.height;
+        const std::uint32_t* source = frame_.data() + source_row * kScreenWidth;
+        auto* target =
+            reinterpret_cast<std::uint32_t*>(pixels + (layout.y + r) * surface->pitch) + layout.x;
+        if (source == previous_source) {
+            std::memcpy(target, previous_target, static_cast<std::size_t>(layout.width) * 4);
+        } else {
+            for (int x = 0; x < kScreenWidth; ++x)
+                std::fill_n(target + x * across, across, source[x]);
+            previous_source = source;
+            previous_target = target;
+        }
+    }
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    return SDL_Rect{layout.x, layout.y + top, layout.width, bottom - top};
+}
+
+void SdlBackend::draw_picture_scaled(SDL_Surface* surface, const PictureLayout& layout) {
+    SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormatFrom(
+        frame_.data(), kScreenWidth, kScreenHeight, 32, kScreenWidth * 4, SDL_PIXELFORMAT_RGB888);
+    if (!frame) return;
+    SDL_Rect target = to_rect(layout);
+    const int wide = kScreenWidth * layout.prescale_x, tall = kScreenHeight * layout.prescale_y;
+    if (layout.fractional && surface->format->format == SDL_PIXELFORMAT_RGB888) {
+        if (!surface_prescaled_ || surface_prescaled_->w != wide || surface_prescaled_->h != tall) {
+            if (surface_prescaled_) SDL_FreeSurface(surface_prescaled_);
+            surface_prescaled_ =
+                SDL_CreateRGBSurfaceWithFormat(0, wide, tall, 32, SDL_PIXELFORMAT_RGB888);
+        }
+        if (surface_prescaled_) {
+            SDL_BlitScaled(frame, nullptr, surface_prescaled_, nullptr);
+            SDL_SoftStretchLinear(surface_prescaled_, nullptr, surface, &target);
+            SDL_FreeSurface(frame);
+            return;
+        }
+    }
+    SDL_BlitScaled(frame, nullptr, surface, &target);
+    SDL_FreeSurface(frame);
+}
+
 bool SdlBackend::prepare_prescaled(const PictureLayout& layout) {
     if (!SDL_RenderTargetSupported(renderer_)) return false;
     if (!prescaled_ || prescaled_x_ != layout.prescale_x || prescaled_y_ != layout.prescale_y) {
+        if (surface_prescaled_) SDL_FreeSurface(surface_prescaled_);
         if (prescaled_) SDL_DestroyTexture(prescaled_);
         prescaled_ =
             SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET,
@@ -686,12 +846,7 @@ bool SdlBackend::prepare_prescaled(const PictureLayout& layout) {
 
 void SdlBackend::draw_window() {
     const PictureLayout layout = output_layout();
-    // The border shows where the picture ends: never the picture's color 0.
-    const PaletteLevels& level = machine.palette[0];
-    const std::uint32_t color0 = machine.graphics_shown && machine.graphics_mode
-                                     ? (level.r * 17u) << 16 | (level.g * 17u) << 8 | level.b * 17u
-                                     : 0u;
-    const std::uint32_t border = border_color(color0);
+    const std::uint32_t border = current_border_color();
     SDL_SetRenderDrawColor(renderer_, border >> 16 & 0xFF, border >> 8 & 0xFF, border & 0xFF, 255);
     SDL_RenderClear(renderer_);
     const SDL_Rect rect = to_rect(layout);

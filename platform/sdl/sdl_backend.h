@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/frame_changes.h"
 #include "platform/sdl/typed_keys.h"
 #include "platform/sdl/window_layout.h"
 
@@ -76,6 +77,14 @@ class SdlBackend : public Backend {
     // due; `force` redraws the window (exposed, resized) in any case.
     void present_if_due(bool force = false);
     void draw_window();
+    // Without a renderer: the changed rows (everything when the window must
+    // be drawn again) scaled into the window's surface and sent to the display.
+    void draw_surface(const ChangedRows& rows);
+    // Picture rows first..end - 1 into the surface at a whole scale across;
+    // gives the window rows they took.
+    SDL_Rect scale_rows_into(SDL_Surface* surface, const PictureLayout& layout, int first, int end);
+    void draw_picture_scaled(SDL_Surface* surface, const PictureLayout& layout);
+    std::uint32_t current_border_color() const;
     // Brings the whole-pixel upscale for a fractional fit up to date; false
     // when the renderer cannot draw into a texture.
     bool prepare_prescaled(const PictureLayout& layout);
@@ -113,9 +122,15 @@ class SdlBackend : public Backend {
     SDL_Texture* texture_ = nullptr;
     bool video_ready_ = false;
 
-    // The frame last composed and the one last shown.
+    // The frame as shown; rows are composed into it as they change.
     std::vector<std::uint32_t> frame_;
-    std::vector<std::uint32_t> shown_;
+    FrameChanges changes_;
+    bool window_stale_ = true;  // the whole window must be drawn again
+    // Without a renderer: what the window's surface was last drawn with.
+    SDL_Surface* drawn_surface_ = nullptr;
+    PictureLayout drawn_layout_{};
+    std::uint32_t drawn_border_ = 0;
+    SDL_Surface* surface_prescaled_ = nullptr;  // the whole-pixel upscale for a fractional fit
     std::uint64_t composed_change_ = ~std::uint64_t{0};
     bool composed_blink_ = true;
     bool present_pending_ = false;
