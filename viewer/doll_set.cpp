@@ -63,8 +63,9 @@ DollSet make_doll_set(std::string cnf_text, std::vector<std::optional<SetPalette
 }
 
 std::optional<DollSet> load_doll_set(const std::string& cnf_path) {
-    const auto bytes = read_regular_file(cnf_path, kCnfMaxBytes);
-    if (!bytes) return std::nullopt;
+    // A CNF beyond the limit would be cut short, and a save would lose its end.
+    const auto bytes = read_regular_file(cnf_path, kCnfMaxBytes + 1);
+    if (!bytes || bytes->size() > kCnfMaxBytes) return std::nullopt;
     const std::string directory = split_path(cnf_path).first;
     const Cnf cnf =
         read_cnf(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
@@ -175,8 +176,10 @@ bool click_object(DollSet& doll, int object) {
 void move_object(DollSet& doll, int set, int object, int dx, int dy) {
     std::vector<std::optional<CnfPosition>>& positions = doll.sets[set].positions;
     if (object < 0 || object >= static_cast<int>(positions.size()) || !positions[object]) return;
-    positions[object]->x += dx;
-    positions[object]->y += dy;
+    // Within what the CNF reader takes back, so that a saved set reads as saved.
+    constexpr int kLimit = 99999;
+    positions[object]->x = std::clamp(positions[object]->x + dx, -kLimit, kLimit);
+    positions[object]->y = std::clamp(positions[object]->y + dy, -kLimit, kLimit);
 }
 
 std::uint32_t border_color(const DollSet& doll, int set) {

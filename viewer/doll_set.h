@@ -28,7 +28,7 @@ struct DollSet {
 
 // Reads the CNF and, from its directory, every cel and palette file it names
 // (names found ignoring case; a name with a directory part is not followed).
-// Nothing when the CNF itself cannot be read.
+// Nothing when the CNF itself cannot be read, or is larger than kCnfMaxBytes.
 std::optional<DollSet> load_doll_set(const std::string& cnf_path);
 
 // A set built from a CNF text and files already in memory (tests, benchmarks).

@@ -159,6 +159,8 @@ TEST(DollSet, FixedObjectMovesAfterItsFixIsClickedAway) {
     move_object(d, 0, 0, 3, -1);
     EXPECT_EQ(d.sets[0].position(0), (CnfPosition{5, 0}));
     EXPECT_EQ(d.sets[1].position(0), (CnfPosition{0, 0})) << "other sets keep their place";
+    move_object(d, 1, 2, 100000, -100000);
+    EXPECT_EQ(d.sets[1].position(2), (CnfPosition{99999, -99999})) << "kept readable";
     move_object(d, 1, 1, 1, 1);
     EXPECT_FALSE(d.sets[1].position(1)) << "an object without a place stays without";
     EXPECT_NE(doll_set_cnf_with_positions(d).find("$0 5,0 10,5 0,0\n"), std::string::npos);

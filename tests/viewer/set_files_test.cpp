@@ -122,6 +122,9 @@ TEST(SetFiles, LoadingASetFindsFilesIgnoringCaseAndNeverLeavesItsDirectory) {
     write(dir / "sub" / "x.cel", std::string("\x02\x00\x01\x00\x12", 5));
 
     EXPECT_FALSE(load_doll_set((dir / "none.cnf").string()));
+    write(dir / "huge.cnf", std::string(kCnfMaxBytes + 1, ';'));
+    EXPECT_FALSE(load_doll_set((dir / "huge.cnf").string())) << "a save would cut it short";
+    EXPECT_FALSE(load_doll_set(dir.string())) << "a directory";
     const std::optional<DollSet> doll = load_doll_set((dir / "doll.cnf").string());
     ASSERT_TRUE(doll);
     EXPECT_TRUE(doll->palettes[0]);
