@@ -176,6 +176,27 @@ bool click_object(DollSet& doll, int object) {
 void move_object(DollSet& doll, int set, int object, int dx, int dy) {
     std::vector<std::optional<CnfPosition>>& positions = doll.sets[set].positions;
     if (object < 0 || object >= static_cast<int>(positions.size()) || !positions[object]) return;
+    // The box of the object's cels in this set: the move may not take it
+    // further past an edge of the field than it already is, so that nothing
+    // is dragged away where it could not be picked up again.
+    bool any = false;
+    int left = 0, top = 0, right = 0, bottom = 0;
+    for (std::size_t i = 0; i < doll.cnf.cels.size(); ++i) {
+        const CnfCel& line = doll.cnf.cels[i];
+        if (line.object != object || !doll.cels[i] || !shown_in(doll, line, set)) continue;
+        const SetCel& cel = *doll.cels[i];
+        const int x0 = positions[object]->x + cel.x_offset;
+        const int y0 = positions[object]->y + cel.y_offset;
+        left = any ? std::min(left, x0) : x0;
+        top = any ? std::min(top, y0) : y0;
+        right = any ? std::max(right, x0 + cel.image.width) : x0 + cel.image.width;
+        bottom = any ? std::max(bottom, y0 + cel.image.height) : y0 + cel.image.height;
+        any = true;
+    }
+    if (any) {
+        dx = std::clamp(dx, std::min(0, -left), std::max(0, doll.cnf.width - right));
+        dy = std::clamp(dy, std::min(0, -top), std::max(0, doll.cnf.height - bottom));
+    }
     // Within what the CNF reader takes back, so that a saved set reads as saved.
     constexpr int kLimit = 99999;
     positions[object]->x = std::clamp(positions[object]->x + dx, -kLimit, kLimit);

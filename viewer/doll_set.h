@@ -52,7 +52,8 @@ std::optional<int> object_at(const DollSet& doll, int set, int x, int y);
 // and stays; true when it may move now.
 bool click_object(DollSet& doll, int object);
 
-// Moves every cel of `object` by (dx, dy) in set `set`.
+// Moves every cel of `object` by (dx, dy) in set `set`, no further past an
+// edge of the field than it already stands.
 void move_object(DollSet& doll, int set, int object, int dx, int dy);
 
 // The colour around the field: entry `border` of palette file 0 in the set's group.

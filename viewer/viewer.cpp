@@ -166,14 +166,14 @@ void save_positions(View& view) {
 }
 
 // Follows the pointer while the left button stays down, calling
-// `moved(dx, dy)` for each step it makes.
+// `moved(dx, dy)` with its distance from `start` whenever that changes.
 template <typename Moved>
 void follow_drag(Pointer start, Moved moved) {
     Pointer last = start;
     while (mouse_get(MouseLeft)) {
         const Pointer now = pointer();
         if (now.x == last.x && now.y == last.y) continue;
-        moved(now.x - last.x, now.y - last.y);
+        moved(now.x - start.x, now.y - start.y);
         last = now;
     }
 }
@@ -192,17 +192,23 @@ void press_at(View& view, Pointer at) {
         }
         view.note.clear();
         show_messages(view);
+        // The object keeps to the pointer from where it was grabbed, as far
+        // as the field's edges let it.
+        const CnfPosition grabbed = *view.doll.sets[view.set].position(*object);
         follow_drag(at, [&](int dx, int dy) {
-            move_object(view.doll, view.set, *object, dx, dy);
+            const CnfPosition now = *view.doll.sets[view.set].position(*object);
+            move_object(view.doll, view.set, *object, grabbed.x + dx - now.x,
+                        grabbed.y + dy - now.y);
             show_set(view);
         });
         return;
     }
     // Empty space: the drag scrolls a field larger than the screen.
+    const int start_x = view.scroll_x, start_y = view.scroll_y;
     follow_drag(at, [&](int dx, int dy) {
         const int old_x = view.scroll_x, old_y = view.scroll_y;
-        view.scroll_x -= dx;
-        view.scroll_y -= dy;
+        view.scroll_x = start_x - dx;
+        view.scroll_y = start_y - dy;
         clamp_scroll(view);
         if (view.scroll_x != old_x || view.scroll_y != old_y) show_set(view);
     });

@@ -159,8 +159,17 @@ TEST(DollSet, FixedObjectMovesAfterItsFixIsClickedAway) {
     move_object(d, 0, 0, 3, -1);
     EXPECT_EQ(d.sets[0].position(0), (CnfPosition{5, 0}));
     EXPECT_EQ(d.sets[1].position(0), (CnfPosition{0, 0})) << "other sets keep their place";
-    move_object(d, 1, 2, 100000, -100000);
-    EXPECT_EQ(d.sets[1].position(2), (CnfPosition{99999, -99999})) << "kept readable";
+    // D (2 x 2 at 15, 0 in set 1) stops at the field's edges (20 x 10).
+    move_object(d, 1, 2, 100, -100);
+    EXPECT_EQ(d.sets[1].position(2), (CnfPosition{18, 0})) << "kept in the field";
+    move_object(d, 1, 2, -100, 100);
+    EXPECT_EQ(d.sets[1].position(2), (CnfPosition{0, 8}));
+    // An object that stands outside already may come back, not go further.
+    d.sets[1].positions[2] = CnfPosition{30, -5};
+    move_object(d, 1, 2, 4, -4);
+    EXPECT_EQ(d.sets[1].position(2), (CnfPosition{30, -5}));
+    move_object(d, 1, 2, -4, 4);
+    EXPECT_EQ(d.sets[1].position(2), (CnfPosition{26, -1}));
     move_object(d, 1, 1, 1, 1);
     EXPECT_FALSE(d.sets[1].position(1)) << "an object without a place stays without";
     EXPECT_NE(doll_set_cnf_with_positions(d).find("$0 5,0 10,5 0,0\n"), std::string::npos);
