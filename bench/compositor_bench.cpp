@@ -1,7 +1,10 @@
 // Frame composition against the floor it is measured by: a plain memcpy of a
 // frame of the same size. The compose benchmarks report `x_memcpy`, their
 // time as a multiple of the memcpy time measured in the same run (target: at
-// most 2).
+// most 2). The pointer moving over the picture, composed the way the window
+// shows it (the rows that changed, found by FrameChanges, and nothing else),
+// reports `x_full_frame`, its time as a share of composing the whole frame
+// in the same run (target: at most 0.05).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -9,6 +12,7 @@
 #include <vector>
 
 #include "platform/compositor.h"
+#include "platform/frame_changes.h"
 #include "platform/mouse.h"
 #include "platform/text_output.h"
 #include "raster/graphics.h"
@@ -121,6 +125,49 @@ void BM_ComposeFullTextScreen(benchmark::State& state) {
     run_compose(state);
 }
 BENCHMARK(BM_ComposeFullTextScreen);
+
+// The pointer moves 7 pixels across and 5 down at every frame, over the
+// picture with the info window, as a quick stroke does.
+void BM_PointerMove(benchmark::State& state) {
+    set_up_picture();
+    set_up_info_window();
+    std::vector<std::uint32_t> frame(kFramePixels);
+    double full_ns = 1e18;
+    for (int round = 0; round < 20; ++round) {
+        const auto start = Clock::now();
+        compose_frame(machine, frame.data(), true);
+        benchmark::ClobberMemory();
+        full_ns = std::min(full_ns,
+                           std::chrono::duration<double, std::nano>(Clock::now() - start).count());
+    }
+    FrameChanges changes;
+    changes.remember(machine, true, true);
+    int x = 0, y = 0;
+    double total_ns = 0;
+    for (auto _ : state) {
+        x = (x + 7) % 620;
+        y = (y + 5) % 380;
+        move_mouse_to(x, y);
+        const auto start = Clock::now();
+        const ChangedRows rows = changes.changed(machine, true, true);
+        for (int row = 0; row < kScreenHeight;) {
+            if (!rows.row[row]) {
+                ++row;
+                continue;
+            }
+            int end = row + 1;
+            while (end < kScreenHeight && rows.row[end]) ++end;
+            compose_frame_rows(machine, frame.data(), row, end, true, true, rows.first_column,
+                               rows.end_column);
+            row = end;
+        }
+        changes.remember(machine, true, true);
+        benchmark::ClobberMemory();
+        total_ns += std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+    }
+    state.counters["x_full_frame"] = total_ns / static_cast<double>(state.iterations()) / full_ns;
+}
+BENCHMARK(BM_PointerMove);
 
 }  // namespace
 }  // namespace pela

@@ -130,7 +130,7 @@ __attribute__((target("avx2"), always_inline)) inline __m256i with_text(__m256i 
 
 __attribute__((target("avx2"))) void compose_graphics_avx2(
     const std::uint8_t* const planes[kPlaneCount], const std::array<std::uint32_t, 16>& colors,
-    std::uint32_t* out, int first, int end, const BandText* text) {
+    std::uint32_t* out, int first, int end, const BandText* text, int from, int to) {
     alignas(16) std::uint8_t blue[16], green[16], red[16];
     for (int c = 0; c < 16; ++c) {
         blue[c] = static_cast<std::uint8_t>(colors[c]);
@@ -157,6 +157,7 @@ __attribute__((target("avx2"))) void compose_graphics_avx2(
     const __m256i weight[kPlaneCount] = {_mm256_set1_epi8(1), _mm256_set1_epi8(2),
                                          _mm256_set1_epi8(4), _mm256_set1_epi8(8)};
     for (int offset = first; offset < end; offset += 16) {
+        if (offset % kBytesPerRow < from || offset % kBytesPerRow >= to) continue;
         __m256i plane_bytes[kPlaneCount];
 #pragma GCC unroll 4
         for (int p = 0; p < kPlaneCount; ++p)
@@ -377,8 +378,11 @@ void compose_pointer(const VirtualMachine& vm, std::uint32_t* out, int first_row
 // Plane bytes first..end - 1 of the display page through the palette.
 // With `text` (only on the fastest path) the band's text is laid over as it
 // goes; false when it was not, and the caller draws it.
+// Only plane byte columns from..to - 1 of each row (multiples of 16) on the
+// fastest path; every column on the plain one.
 bool compose_graphics_rows(const VirtualMachine& vm, std::uint32_t* out, GraphicsPath path,
-                           int first, int end, const BandText* text = nullptr) {
+                           int first, int end, const BandText* text = nullptr, int from = 0,
+                           int to = kBytesPerRow) {
     const auto& page = vm.pages[vm.display_page].planes;
     const std::uint8_t* const planes[kPlaneCount] = {page[0].data(), page[1].data(), page[2].data(),
                                                      page[3].data()};
@@ -386,7 +390,7 @@ bool compose_graphics_rows(const VirtualMachine& vm, std::uint32_t* out, Graphic
 #ifdef PELA_COMPOSE_AVX2
     static const bool has_avx2 = __builtin_cpu_supports("avx2");
     if (has_avx2 && path == GraphicsPath::Fastest) {
-        compose_graphics_avx2(planes, colors, out, first, end, text);
+        compose_graphics_avx2(planes, colors, out, first, end, text, from, to);
         return text != nullptr;
     }
 #endif
@@ -405,7 +409,10 @@ void compose_frame(const VirtualMachine& vm, std::uint32_t* out, bool blink_on, 
 }
 
 void compose_frame_rows(const VirtualMachine& vm, std::uint32_t* out, int first_row, int end_row,
-                        bool blink_on, bool draw_pointer) {
+                        bool blink_on, bool draw_pointer, int first_column, int end_column) {
+    first_column = std::clamp(first_column, 0, kScreenWidth);
+    end_column = std::clamp(end_column, first_column, kScreenWidth);
+    if (first_column == end_column) return;
     first_row = std::clamp(first_row, 0, kScreenHeight);
     end_row = std::clamp(end_row, first_row, kScreenHeight);
     // A band of one text row at a time (16 pixel rows, 40 KB), so that the
@@ -424,9 +431,20 @@ void compose_frame_rows(const VirtualMachine& vm, std::uint32_t* out, int first_
         } else if (graphics) {
             const bool with_text = vm.text_shown && row_has_text(vm.text, row) &&
                                    make_band_text(vm.text, row, blink_on, band_text);
-            text_drawn =
-                compose_graphics_rows(vm, out, GraphicsPath::Fastest, first * kBytesPerRow,
-                                      end * kBytesPerRow, with_text ? &band_text : nullptr);
+            if (first_column == 0 && end_column == kScreenWidth) {
+                text_drawn =
+                    compose_graphics_rows(vm, out, GraphicsPath::Fastest, first * kBytesPerRow,
+                                          end * kBytesPerRow, with_text ? &band_text : nullptr);
+            } else {
+                // Only the columns asked for, in steps of 128 pixels (16
+                // plane bytes). Text drawn after them over the whole width
+                // changes nothing outside: the frame there is as shown.
+                const int from = first_column / 128 * 16,
+                          to = std::min(80, (end_column + 127) / 128 * 16);
+                text_drawn = compose_graphics_rows(vm, out, GraphicsPath::Fastest,
+                                                   first * kBytesPerRow, end * kBytesPerRow,
+                                                   with_text ? &band_text : nullptr, from, to);
+            }
         } else {
             std::fill_n(lines, pixels, 0u);
         }

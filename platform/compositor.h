@@ -21,10 +21,13 @@ inline constexpr int kFramePixels = kScreenWidth * kScreenHeight;
 void compose_frame(const VirtualMachine& vm, std::uint32_t* out, bool blink_on = true,
                    bool draw_pointer = true);
 
-// Rows first_row..end_row - 1 of the same frame alone; the rest of `out` is
-// left as it is. Pixel for pixel what compose_frame gives there.
+// Rows first_row..end_row - 1 of the same frame alone, pixel for pixel what
+// compose_frame gives there; the rest of `out` is left as it is. Given
+// columns first_column..end_column - 1, at least those (the composing goes
+// by 128 pixels, or the whole width).
 void compose_frame_rows(const VirtualMachine& vm, std::uint32_t* out, int first_row, int end_row,
-                        bool blink_on = true, bool draw_pointer = true);
+                        bool blink_on = true, bool draw_pointer = true, int first_column = 0,
+                        int end_column = kScreenWidth);
 
 // The graphics layer alone (the display page through the palette), by the
 // fastest method the processor offers or by the plain one that every

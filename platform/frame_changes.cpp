@@ -1,9 +1,9 @@
 #include "platform/frame_changes.h"
 
-#include "platform/compositor.h"
-
 #include <algorithm>
 #include <cstring>
+
+#include "platform/compositor.h"
 
 namespace pela {
 
@@ -11,6 +11,7 @@ namespace {
 
 // Rows the pointer's arrow covers from its hot spot down.
 constexpr int kPointerRows = 17;
+constexpr int kPointerColumns = 11;
 
 void mark(ChangedRows& rows, int first, int end) {
     for (int y = std::max(first, 0); y < std::min(end, kScreenHeight); ++y) {
@@ -51,7 +52,9 @@ ChangedRows FrameChanges::changed(const VirtualMachine& vm, bool blink_on,
         mark(rows, 0, kScreenHeight);
         return rows;
     }
-    if (graphics) {
+    // Nothing but the pointer moved since: no need to compare the rest.
+    const bool content_changed = vm.change_count - vm.pointer_moves != content_count_;
+    if (graphics && content_changed) {
         const auto& page = vm.pages[vm.display_page].planes;
         for (int y = 0; y < kScreenHeight; ++y) {
             const int offset = y * kBytesPerRow;
@@ -64,12 +67,12 @@ ChangedRows FrameChanges::changed(const VirtualMachine& vm, bool blink_on,
         }
     }
     if (vm.text_shown) {
-        for (int row = 0; row < kTextRows; ++row) {
+        for (int row = 0; row < kTextRows && (content_changed || blink_on != blink_on_); ++row) {
             bool differs = false;
             for (int col = 0; col < kTextColumns && !differs; ++col) {
                 const TextCell& cell = vm.text.at(col, row);
                 differs =
-                    !(cell == cells_[row * kTextColumns + col]) ||
+                    (content_changed && !(cell == cells_[row * kTextColumns + col])) ||
                     (blink_on != blink_on_ && cell.blink && (cell.ch != U' ' || cell.reverse));
             }
             if (differs) mark(rows, row * 16, row * 16 + 16);
@@ -85,8 +88,14 @@ ChangedRows FrameChanges::changed(const VirtualMachine& vm, bool blink_on,
     const bool pointer = pointer_shown(vm, pointer_drawn);
     if (pointer != pointer_shown_ ||
         (pointer && (vm.mouse.x != pointer_x_ || vm.mouse.y != pointer_y_))) {
+        const bool only_pointer = rows.count == 0 && pointer && pointer_shown_;
         if (pointer_shown_) mark(rows, pointer_y_, pointer_y_ + kPointerRows);
         if (pointer) mark(rows, vm.mouse.y, vm.mouse.y + kPointerRows);
+        if (only_pointer) {
+            rows.first_column = std::min(pointer_x_, vm.mouse.x);
+            rows.end_column =
+                std::min(kScreenWidth, std::max(pointer_x_, vm.mouse.x) + kPointerColumns);
+        }
     }
     return rows;
 }
@@ -98,8 +107,13 @@ void FrameChanges::remember(const VirtualMachine& vm, bool blink_on, bool pointe
     text_shown_ = vm.text_shown;
     change_count_ = vm.change_count;
     palette_ = vm.palette;
-    planes_ = vm.pages[vm.display_page].planes;
-    cells_ = vm.text.cells;
+    const std::uint64_t content = vm.change_count - vm.pointer_moves;
+    if (content != content_count_ || !copied_) {
+        planes_ = vm.pages[vm.display_page].planes;
+        cells_ = vm.text.cells;
+        content_count_ = content;
+        copied_ = true;
+    }
     cursor_shown_ = cursor_shown(vm, blink_on);
     cursor_row_ = vm.text.cursor_row;
     cursor_col_ = vm.text.cursor_col;

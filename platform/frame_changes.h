@@ -16,6 +16,9 @@ namespace pela {
 struct ChangedRows {
     std::array<bool, kScreenHeight> row{};  // the row must be composed again
     int count = 0;                          // rows marked
+    // The columns that changed in those rows (the whole width unless only
+    // the pointer moved).
+    int first_column = 0, end_column = kScreenWidth;
 };
 
 class FrameChanges {
@@ -32,6 +35,9 @@ class FrameChanges {
     std::array<PaletteLevels, 16> palette_{};
     bool graphics_ = false, text_shown_ = false, true_color_ = false;
     std::uint64_t change_count_ = 0;  // for the true-colour layer, which has no copy here
+    // change_count less the pointer's moves when planes_ and cells_ were copied.
+    std::uint64_t content_count_ = 0;
+    bool copied_ = false;
     std::array<TextCell, kTextColumns * kTextRows> cells_{};
     int cursor_row_ = 0, cursor_col_ = 0;
     bool cursor_shown_ = false;  // visible in the blink phase it was shown in

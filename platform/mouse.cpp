@@ -76,6 +76,7 @@ std::int16_t mouse_set_pos(std::int16_t x, std::int16_t y) {
     machine.mouse.y = y;
     clamp_pointer();
     ++machine.change_count;
+    ++machine.pointer_moves;
     machine.backend->pointer_moved_by_program();
     return 1;
 }

@@ -52,7 +52,10 @@ void move_mouse_to(int x, int y) {
     const int ny = std::clamp(
         std::clamp(y, std::min(m.range_y1, m.range_y2), std::max(m.range_y1, m.range_y2)), 0,
         kScreenHeight - 1);
-    if (nx != m.x || ny != m.y) ++machine.change_count;
+    if (nx != m.x || ny != m.y) {
+        ++machine.change_count;
+        ++machine.pointer_moves;
+    }
     m.x = nx;
     m.y = ny;
 }

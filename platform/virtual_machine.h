@@ -97,6 +97,9 @@ struct VirtualMachine {
 
     // Changes since start, for backends that redraw only on change.
     std::uint64_t change_count = 0;
+    // Of those, the pointer's moves alone: a backend sees that nothing else
+    // changed without comparing the screen.
+    std::uint64_t pointer_moves = 0;
     int beep_count = 0;
 
     Backend* backend = nullptr;

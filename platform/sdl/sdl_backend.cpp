@@ -686,7 +686,8 @@ void SdlBackend::present_if_due(bool force) {
         present_pending_ = false;
         changes_.remember(machine, blink, pointer);
         for_each_run(rows, [&](int first, int end) {
-            compose_frame_rows(machine, frame_.data(), first, end, blink, pointer);
+            compose_frame_rows(machine, frame_.data(), first, end, blink, pointer,
+                               rows.first_column, rows.end_column);
             if (texture_) {
                 const SDL_Rect band{0, first, kScreenWidth, end - first};
                 SDL_UpdateTexture(texture_, &band, frame_.data() + first * kScreenWidth,

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/compositor.h"
 #include "platform/mouse.h"
 #include "platform/text_output.h"
 #include "raster/graphics.h"
@@ -89,6 +90,37 @@ TEST_F(FrameChangesTest, BlinkingTextAndTheCursorChangeWithThePhase) {
     EXPECT_EQ(runs(changes.changed(machine, false, true)), "80-95");
     changes.remember(machine, false, true);
     EXPECT_EQ(runs(changes.changed(machine, false, true)), "");
+}
+
+TEST_F(FrameChangesTest, ComposingOnlyTheChangesGivesTheWholeNewFrame) {
+    std::uint32_t seed = 9;  // fixed junk in every plane, and text over it
+    for (auto& plane : machine.pages[0].planes)
+        for (auto& byte : plane) {
+            seed = seed * 1103515245u + 12345u;
+            byte = static_cast<std::uint8_t>(seed >> 16);
+        }
+    locate(0, 6);
+    put_string("該当 ABC");
+    std::vector<std::uint32_t> shown(kFramePixels), expected(kFramePixels);
+    compose_frame(machine, shown.data());
+    changes.remember(machine, true, true);
+    // Moves across the text and the edges, and a change under the pointer.
+    const int moves[][2] = {{120, 96}, {250, 90}, {633, 395}, {0, 0}, {1, 101}};
+    for (const auto& move : moves) {
+        move_mouse_to(move[0], move[1]);
+        if (move[0] == 1) put_pixel(3, 103, 7);
+        const ChangedRows rows = changes.changed(machine, true, true);
+        for (int y = 0; y < kScreenHeight; ++y)
+            if (rows.row[y])
+                compose_frame_rows(machine, shown.data(), y, y + 1, true, true, rows.first_column,
+                                   rows.end_column);
+        changes.remember(machine, true, true);
+        compose_frame(machine, expected.data());
+        for (int i = 0; i < kFramePixels; ++i)
+            ASSERT_EQ(shown[i], expected[i])
+                << "after the move to " << move[0] << ", " << move[1] << ": (" << i % kScreenWidth
+                << ", " << i / kScreenWidth << ")";
+    }
 }
 
 TEST_F(FrameChangesTest, EverythingBeforeTheFirstFrameAndAfterForget) {
