@@ -22,7 +22,9 @@ namespace pela {
 namespace {
 
 constexpr const char* kConfigFileName = "PELA.CFG";
-constexpr std::int16_t kDirectoryMax = 32;
+// A directory answer may run on to the next row, as a desktop's folders are
+// long (the first design, for DOS paths, took 32 characters).
+constexpr std::int16_t kDirectoryMax = 112;
 constexpr std::int16_t kNameMax = 8;
 constexpr std::int16_t kMessagePauseTicks = 300;
 
@@ -68,7 +70,7 @@ void ask_directory() {
     } close_start{start};
     for (;;) {
         locate(0, 9);
-        // room: 47 (the answer takes up to 32 cells after it)
+        // room: 47 (the answer takes up to 112 cells after it, on this row and the next)
         print_text("%s", tr("ファイル格納ディレクトリ:"));
         text_cursor(1);
         const std::string typed = read_answer(kDirectoryMax);

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdlib>
 #include <optional>
+#include <sstream>
 #include <vector>
 
 #include "kissfiles/file_menu.h"
@@ -13,6 +14,7 @@
 #include "platform/host_files.h"
 #include "platform/mouse.h"
 #include "platform/text_output.h"
+#include "platform/texts.h"
 #include "platform/virtual_machine.h"
 #include "raster/graphics.h"
 #include "state/editor_state.h"
@@ -39,6 +41,32 @@ void copy_picture_to_snapshot() {
     ++machine.change_count;
 }
 
+// The desktop's text editor, for an editor name the host has no command for
+// (the first default, VZ, is on no desktop): $VISUAL, else $EDITOR, else
+// Debian's editor, nano or vi. A variable may hold options after the command;
+// they are split at blanks, never handed to a shell. Gives the path to run
+// and the options, or nothing.
+std::optional<std::vector<std::string>> find_desktop_editor() {
+    const char* search_path = std::getenv("PATH");
+    for (const char* variable : {"VISUAL", "EDITOR"}) {
+        const char* value = std::getenv(variable);
+        if (value == nullptr) continue;
+        std::vector<std::string> words;
+        std::istringstream split(value);
+        for (std::string word; split >> word;) words.push_back(word);
+        if (words.empty()) continue;
+        if (auto program = find_command(words.front(), search_path)) {
+            words.front() = *program;
+            return words;
+        }
+    }
+    for (const char* name : {"editor", "nano", "vi"}) {
+        if (auto program = find_command(name, search_path))
+            return std::vector<std::string>{*program};
+    }
+    return std::nullopt;
+}
+
 // The program to run and its argument vector (argv[0] the name the program
 // has on disk), or nothing when it cannot be found.
 std::optional<ChildRequest> external_request(ExternalCommand command,
@@ -48,7 +76,13 @@ std::optional<ChildRequest> external_request(ExternalCommand command,
     switch (command) {
         case ExternalCommand::EditCnf:
             program = find_command(editor.editor_name, std::getenv("PATH"));
-            arguments = {path_to_cnf};
+            if (!program) {
+                if (auto desktop = find_desktop_editor()) {
+                    program = desktop->front();
+                    arguments.assign(desktop->begin() + 1, desktop->end());
+                }
+            }
+            arguments.push_back(path_to_cnf);
             break;
         case ExternalCommand::KissViewer:
             program = find_command(kViewerName, std::getenv("PATH"));
@@ -73,18 +107,25 @@ std::string cnf_path() {
 }
 
 std::int16_t run_external(ExternalCommand command) {
-    mouse_cursor(0);
-    copy_picture_to_snapshot();
-    select_pages(0, 0);
-    show_graphics(0);
     const std::string path_to_cnf = command == ExternalCommand::Shell ? std::string() : cnf_path();
     const auto request = external_request(command, path_to_cnf);
+    // Without any editor nothing runs that could touch the picture: the
+    // snapshot keeps the user's last FIX.
+    const bool editor_missing = command == ExternalCommand::EditCnf && !request;
+    mouse_cursor(0);
+    if (!editor_missing) copy_picture_to_snapshot();
+    select_pages(0, 0);
+    show_graphics(0);
 
     text_color(0, 7);
     clear_screen(ClearText);
     if (command == ExternalCommand::KissViewer && !request) {
         // No outside viewer on this host: the set is shown by our own.
         view_doll_set(path_to_cnf);
+    } else if (editor_missing) {
+        print_text(tr("テキストエディタ %s が見つかりません"), editor.editor_name);
+        beep();
+        wait_ticks(200);
     } else {
         function_key_line(1);
         text_cursor(1);

@@ -1,5 +1,11 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "options/option_menu.h"
 #include "platform/key_codes.h"
@@ -49,7 +55,14 @@ class LeaveViewerBackend : public QuietBackend {
         }
     }
 
+    // A child is not run: its request is kept.
+    int run_child(const ChildRequest& request) override {
+        children.push_back(request);
+        return 0;
+    }
+
     bool viewer_seen = false;
+    std::vector<ChildRequest> children;
 
   private:
     int polls_in_viewer_ = 0;
@@ -63,6 +76,8 @@ class RunExternalTest : public testing::FreshMachineOn<LeaveViewerBackend> {
         // No program answers: only what is done around the child is seen.
         ::setenv("PATH", "/nonexistent", 1);
         ::setenv("SHELL", "/nonexistent/shell", 1);
+        ::unsetenv("VISUAL");
+        ::unsetenv("EDITOR");
         set_field(editor.editor_name, "NO_EDITOR");
         graphics_init();
         mouse_init();
@@ -71,6 +86,8 @@ class RunExternalTest : public testing::FreshMachineOn<LeaveViewerBackend> {
 
     SavedVariable saved_path{"PATH"};
     SavedVariable saved_shell{"SHELL"};
+    SavedVariable saved_visual{"VISUAL"};
+    SavedVariable saved_editor{"EDITOR"};
 };
 
 TEST_F(RunExternalTest, PictureSnapshotScreenMouseAndPaletteAroundTheChild) {
@@ -79,11 +96,12 @@ TEST_F(RunExternalTest, PictureSnapshotScreenMouseAndPaletteAroundTheChild) {
         const char* name;
         bool palette_reloaded;
         bool mouse_restored;
+        bool snapshot_taken;  // with no editor at all nothing runs, the last FIX stays
     };
     const Case cases[] = {
-        {ExternalCommand::EditCnf, "EDIT CNF", false, false},
-        {ExternalCommand::KissViewer, "KISS.EXE", true, true},
-        {ExternalCommand::Shell, "SHELL", true, false},
+        {ExternalCommand::EditCnf, "EDIT CNF", false, false, false},
+        {ExternalCommand::KissViewer, "KISS.EXE", true, true, true},
+        {ExternalCommand::Shell, "SHELL", true, false, true},
     };
     for (const Case& c : cases) {
         // A picture that differs in every plane, junk in the snapshot page.
@@ -113,7 +131,12 @@ TEST_F(RunExternalTest, PictureSnapshotScreenMouseAndPaletteAroundTheChild) {
         EXPECT_EQ(backend.viewer_seen, c.command == ExternalCommand::KissViewer) << c.name;
         EXPECT_FALSE(machine.true_color_shown) << c.name;
 
-        EXPECT_EQ(machine.pages[1].planes, machine.pages[0].planes) << c.name;
+        if (c.snapshot_taken) {
+            EXPECT_EQ(machine.pages[1].planes, machine.pages[0].planes) << c.name;
+        } else {
+            EXPECT_EQ(machine.pages[1].planes[0][0], 0x5A) << c.name;
+            EXPECT_EQ(machine.pages[1].planes[3][kPlaneBytes - 1], 0x5A) << c.name;
+        }
         EXPECT_EQ(machine.access_page, 0) << c.name;
         EXPECT_EQ(machine.display_page, 0) << c.name;
         EXPECT_TRUE(machine.graphics_shown) << c.name;
@@ -142,6 +165,46 @@ TEST_F(RunExternalTest, PictureSnapshotScreenMouseAndPaletteAroundTheChild) {
             EXPECT_EQ(machine.mouse.range_x2, 224) << c.name;
         }
     }
+}
+
+// An editor name the host has no command for (such as the first default,
+// VZ) gives the desktop's editor instead, its options split at blanks.
+TEST_F(RunExternalTest, EditCnfFallsBackOnTheDesktopsEditor) {
+    char pattern[] = "/tmp/pela-editors-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::string dir = pattern;
+    for (const char* name : {"myedit", "editor", "nano"}) {
+        const std::string path = dir + "/" + name;
+        std::ofstream(path) << "#!/bin/sh\n";
+        ::chmod(path.c_str(), 0755);
+    }
+    ::setenv("PATH", dir.c_str(), 1);
+    set_field(editor.cnf_name, "DOLL.CNF");
+    set_field(editor.file_dir, "");
+    struct Case {
+        const char* editor_name;
+        const char* visual;
+        const char* editor_variable;
+        std::vector<std::string> argv;
+    };
+    const Case cases[] = {
+        {"MYEDIT", "nano", "nano", {"myedit", "DOLL.CNF"}},
+        {"VZ", "myedit --wait", "nano", {"myedit", "--wait", "DOLL.CNF"}},
+        {"VZ", "", "myedit  -f", {"myedit", "-f", "DOLL.CNF"}},
+        {"VZ", "missing", nullptr, {"editor", "DOLL.CNF"}},
+        {"VZ", nullptr, nullptr, {"editor", "DOLL.CNF"}},
+    };
+    for (const Case& c : cases) {
+        set_field(editor.editor_name, c.editor_name);
+        c.visual ? ::setenv("VISUAL", c.visual, 1) : ::unsetenv("VISUAL");
+        c.editor_variable ? ::setenv("EDITOR", c.editor_variable, 1) : ::unsetenv("EDITOR");
+        backend.children.clear();
+        EXPECT_EQ(edit_cnf(), 1);
+        ASSERT_EQ(backend.children.size(), 1u) << c.editor_name << " VISUAL=" << c.visual;
+        EXPECT_EQ(backend.children[0].argv, c.argv) << c.editor_name << " VISUAL=" << c.visual;
+        EXPECT_EQ(backend.children[0].program, dir + "/" + c.argv[0]) << c.editor_name;
+    }
+    std::filesystem::remove_all(dir);
 }
 
 TEST_F(RunExternalTest, TheConfigurationFileIsFileDirJoinedWithTheName) {
