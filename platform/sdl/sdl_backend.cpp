@@ -381,7 +381,11 @@ void SdlBackend::poll(PollKind kind) {
     rest.present_pending = present_pending_;
     rest.present_due_us = last_present_us_ + frame_interval_us_;
     frames_shown_at_rest_ = frames_shown_;
-    rest_until_input(rest_timeout_us(rest), -1);
+    std::uint64_t rest_us = rest_timeout_us(rest);
+    // A notice in the title gives way on time even while nothing happens.
+    if (title_until_us_ != 0)
+        rest_us = std::min(rest_us, title_until_us_ - std::min(title_until_us_, now));
+    rest_until_input(rest_us, -1);
     present_if_due();
 }
 
@@ -563,6 +567,8 @@ void SdlBackend::save_screen() {
                                    : "PELA - the screen was not saved: " + saved.error;
     SDL_SetWindowTitle(window_, notice.c_str());
     title_until_us_ = now_us() + kTitleNoticeUs;
+    // The title may not be in sight (full screen): a failure is heard too.
+    if (!saved.error.empty()) play_beep();
 }
 
 void SdlBackend::apply_motion(int window_x, int window_y) {

@@ -2,7 +2,8 @@
 # SHIFT+F12 in the window under a virtual X server: the screen goes to the
 # file directory (here the one given on the command line) as a 640 x 400 PNG
 # under the next free PELAnnnn.PNG, an old file of that series is left as it
-# was, the window's title says where, and the program never sees the key.
+# was, the window's title says where for a few seconds, and the program
+# never sees the key.
 #
 #   window_screenshot.sh PELA
 set -euo pipefail
@@ -74,6 +75,10 @@ eventually title_says_saved || fail "the title says '$(xdotool getwindowname "$w
 
 xdotool key shift+F12
 eventually test -s files/PELA0003.PNG || fail "a second SHIFT+F12 saved no PELA0003.PNG"
+# The notice gives way after a few seconds, even with nothing happening.
+title_is_plain() { [[ "$(xdotool getwindowname "$window")" == PELA ]]; }
+for ((i = 0; i < 200; i++)); do title_is_plain && break; sleep 0.05; done
+title_is_plain || fail "the title still says '$(xdotool getwindowname "$window")'"
 # The program itself saw nothing: F12 is no key of its own, and nothing
 # else was written.
 [[ "$(ls files | wc -l)" == 3 ]] || fail "other files appeared"
