@@ -83,6 +83,7 @@ void ask_directory() {
             continue;
         }
         set_field(editor.file_dir, directory_to_store(typed).c_str());
+        set_field(editor.config_file_dir, "");  // the typed directory is the lasting one
         return_to(start);
         return;
     }
@@ -148,7 +149,10 @@ bool is_valid_cnf_name(const std::string& name) {
 
 std::vector<std::uint8_t> config_bytes() {
     std::vector<std::uint8_t> bytes;
-    for (const char* field : {editor.file_dir, editor.cnf_name, editor.editor_name}) {
+    const char* file_dir =
+        editor.config_file_dir[0] != '\0' ? editor.config_file_dir : editor.file_dir;
+    for (const char* field : {file_dir, static_cast<const char*>(editor.cnf_name),
+                              static_cast<const char*>(editor.editor_name)}) {
         for (const char* c = field; *c; ++c) bytes.push_back(static_cast<std::uint8_t>(*c));
         bytes.push_back(0);
     }

@@ -139,7 +139,9 @@ void shutdown(std::int16_t code) {
 }
 
 void apply_run_settings(const RunSettings& settings) {
-    if (!settings.file_dir.empty()) set_field(editor.file_dir, settings.file_dir.c_str());
+    if (settings.file_dir.empty()) return;
+    set_field(editor.config_file_dir, editor.file_dir);
+    set_field(editor.file_dir, settings.file_dir.c_str());
 }
 
 void program_main(const std::string& program_path, const RunSettings& settings) {

@@ -54,6 +54,10 @@ struct EditorState {
     std::int16_t saved_mouse_y = 0;  // pointer y kept with saved_mouse_x
     std::unique_ptr<std::uint8_t[]>
         color_window_buffer;  // 10240 bytes while the colour window is open
+    // The file directory PELA.CFG holds while the command line has set another
+    // for this run ("" when it has not): CONFIG saves it unless a new one is
+    // typed, so that a one-run directory never becomes the lasting one.
+    char config_file_dir[256] = {};
 };
 
 extern EditorState editor;

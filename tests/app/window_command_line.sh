@@ -4,7 +4,8 @@
 # standard error and exits 2, before any window. The home ($PELA_HOME, else
 # $XDG_DATA_HOME/pela, else ~/.local/share/pela) is made with mode 0700 at
 # start; under a virtual X server, `pela DIRECTORY` uses DIRECTORY as the
-# file directory (CONFIG shows it and writes it to PELA.CFG in the home),
+# file directory for that run only (a screen saved with SHIFT+F12 goes there;
+# CONFIG left with RETURN keeps the lasting directory in the home's PELA.CFG),
 # and nothing is written where the program was started.
 #
 #   window_command_line.sh PELA VERSION
@@ -84,7 +85,7 @@ status=$?
     fail "a file in the home's place: status $status, $(cat "$work/stderr")"
 
 # pela DIRECTORY in a window: DIRECTORY (given relative to where the program
-# starts) is this run's file directory; CONFIG writes it to the home's PELA.CFG.
+# starts) is this run's file directory; CONFIG never makes it the lasting one.
 if command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
     Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
     pids+=($!)
@@ -120,9 +121,14 @@ if command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
     sleep 0.5
     for k in Return Return Return; do key "$k"; done
     for _ in $(seq 50); do [ -s "$PELA_HOME/PELA.CFG" ] && break; sleep 0.1; done
-    if ! printf '%s/\0KISS.CNF\0VZ\0' "$work/pics" | cmp -s - "$PELA_HOME/PELA.CFG"; then
-        fail "CONFIG did not write the run's directory: $(od -c "$PELA_HOME/PELA.CFG" 2>&1 | head -3)"
+    if ! printf '%s/\0KISS.CNF\0VZ\0' "$PELA_HOME" | cmp -s - "$PELA_HOME/PELA.CFG"; then
+        fail "CONFIG made the run's directory lasting: $(od -c "$PELA_HOME/PELA.CFG" 2>&1 | head -3)"
     fi
+    # The run's directory is still the file directory: the saved screen goes there.
+    xdotool keydown shift; key F12; xdotool keyup shift
+    for _ in $(seq 50); do [ -s "$work/pics/PELA0001.PNG" ] && break; sleep 0.1; done
+    [ -s "$work/pics/PELA0001.PNG" ] || fail "SHIFT+F12 saved nothing in the run's directory"
+    rm "$work/pics/PELA0001.PNG"
     xdotool keydown ctrl; key Escape; xdotool keyup ctrl
     for _ in $(seq 50); do kill -0 "$pela_pid" 2>/dev/null || break; sleep 0.1; done
     if kill -0 "$pela_pid" 2>/dev/null; then

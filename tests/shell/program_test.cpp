@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "options/config_file.h"
 #include "platform/program_exit.h"
 #include "platform/virtual_machine.h"
 #include "raster/primitives.h"
@@ -169,6 +170,23 @@ TEST_F(ProgramTest, StartupReadsTheConfigurationOfItsHome) {
     EXPECT_STREQ(editor.file_dir, "/own/");
     EXPECT_STREQ(editor.cnf_name, "OWN.CNF");
     EXPECT_STREQ(editor.editor_name, "OWN");
+}
+
+// `pela DIRECTORY` sets the file directory for one run only: CONFIG, left
+// with RETURN, still saves the directory PELA.CFG had.
+TEST_F(ProgramTest, TheRunsDirectoryIsNeverSavedByConfig) {
+    std::filesystem::create_directory(directory_ / "home");
+    std::FILE* file = std::fopen("home/PELA.CFG", "wb");
+    std::fwrite("/own/\0own.cnf\0own\0", 1, 18, file);
+    std::fclose(file);
+    ASSERT_EQ(startup(here_ + "home/pela"), 1);
+    RunSettings settings;
+    settings.file_dir = "/tmp/for-this-run/";
+    apply_run_settings(settings);
+    EXPECT_STREQ(editor.file_dir, "/tmp/for-this-run/");
+    const std::string saved("/own/\0OWN.CNF\0OWN\0", 18);
+    const std::vector<std::uint8_t> bytes = config_bytes();
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), saved);
 }
 
 TEST_F(ProgramTest, FailuresReportTheirCode) {
