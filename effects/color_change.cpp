@@ -171,7 +171,7 @@ std::optional<PixelRect> pick_rectangle() {
 
         // Drag to the second corner; the band ends at (mouse_x, mouse_y).
         const RubberBand band{[ax, ay](Point end) { xor_box(ax, ay, end.x, end.y, kBandPlane); },
-                              BandReadout::BothBefore};
+                              BandReadout::Both};
         if (follow_band(band) == BandEnd::Right) {
             wait_release();
             full_range();

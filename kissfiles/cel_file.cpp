@@ -37,7 +37,7 @@ enum class Drag { Done, Restart };
 Drag drag_second_corner(Point a, Point& b) {
     // The window is drawn after the new end is stored, so that it shows where
     // the band ends.
-    const RubberBand drag{[a](Point end) { band(a, end); }, BandReadout::BothAfter};
+    const RubberBand drag{[a](Point end) { band(a, end); }, BandReadout::Both};
     if (follow_band(drag) == BandEnd::Right) {
         wait_release();
         return Drag::Restart;
@@ -204,7 +204,7 @@ std::int16_t cel_load() {
     RubberBand outline{[last](Point p) {
         band(p, {static_cast<std::int16_t>(p.x + last.x), static_cast<std::int16_t>(p.y + last.y)});
     }};
-    outline.readout = BandReadout::BothAfter;
+    outline.readout = BandReadout::Both;
     outline.hide_pointer = false;
     if (follow_band(outline) == BandEnd::Right) {
         wait_release();

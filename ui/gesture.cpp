@@ -76,13 +76,15 @@ BandEnd follow_band(const RubberBand& band) {
         }
         const Point now = pointer_position();
         if (now != last_position()) {
-            if (band.readout == BandReadout::PositionBefore) info_show_position();
-            if (band.readout == BandReadout::BothBefore) info_show();
             hide();
             band.draw(last_position());
             editor.mouse_x = now.x;
             editor.mouse_y = now.y;
-            if (band.readout == BandReadout::BothAfter) info_show();
+            // The readout shows the pointer where it now is, the corner the
+            // next click makes (shown before the move it would lag one
+            // movement behind, for good once the pointer rests).
+            if (band.readout == BandReadout::Position) info_show_position();
+            if (band.readout == BandReadout::Both) info_show();
             band.draw(now);
             show();
         }

@@ -42,16 +42,15 @@ class ProtectionSuspended {
     ProtectFlags saved_;
 };
 
-// When the info window is brought up to date as the band moves: the first
-// line or both lines before the band's end is taken in (they still show the
-// last position), or both lines after it.
-enum class BandReadout { PositionBefore, BothBefore, BothAfter };
+// What of the info window is brought up to date as the band moves: the
+// first line (the position) or both lines.
+enum class BandReadout { Position, Both };
 
 struct RubberBand {
     // Draws the band as it stands with its moving end at `end`; drawing it
     // again erases it.
     std::function<void(Point end)> draw;
-    BandReadout readout = BandReadout::PositionBefore;
+    BandReadout readout = BandReadout::Position;
     // Hide the pointer while the band is redrawn; false where the pointer is
     // hidden throughout or the band does not cross it.
     bool hide_pointer = true;
