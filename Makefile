@@ -45,12 +45,19 @@ bench: deps test-deps build
 	bash bench/run_benchmarks.sh $(BUILD_DIR)
 
 # Installs the programs, menu entry, icon and man pages under PREFIX (inside
-# DESTDIR when given); uninstall removes what the last install recorded.
+# DESTDIR when given); uninstall removes what the last install recorded. The
+# record is a copy of CMake's install_manifest.txt, which every cpack run
+# (make deb, the install test) rewrites with the package's own /usr paths.
+INSTALL_RECORD ?= $(BUILD_DIR)/pela-installed-files.txt
+
 install: build
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)"
+	cp $(BUILD_DIR)/install_manifest.txt "$(INSTALL_RECORD)"
 
+# An install made before the record existed is found in CMake's manifest.
 uninstall:
-	DESTDIR="$(DESTDIR)" cmake -DMANIFEST=$(BUILD_DIR)/install_manifest.txt -P cmake/uninstall.cmake
+	DESTDIR="$(DESTDIR)" cmake -DMANIFEST="$(if $(wildcard $(INSTALL_RECORD)),$(INSTALL_RECORD),$(BUILD_DIR)/install_manifest.txt)" \
+		-P cmake/uninstall.cmake
 
 # A Debian package of the same files (installs to /usr), in $(BUILD_DIR).
 deb: deps build
