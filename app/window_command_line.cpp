@@ -88,8 +88,8 @@ WindowCommandLine parse_window_command_line(std::span<const std::string_view> ar
             return refused(std::string(name) + " needs " + std::string(option->value_name));
         }
         if (!option->apply(line, value))
-            return refused("invalid " + std::string(option->value_name) + " for " +
-                           std::string(name) + ": " + std::string(value));
+            return refused(std::string(name) + " takes " + std::string(option->value_name) +
+                           ", not '" + std::string(value) + "'");
     }
     return line;
 }

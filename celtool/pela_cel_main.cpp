@@ -1,7 +1,12 @@
 // pela-cel: cels and palette files to and from PNG, and a report on the files
 // of a doll set, for doll makers who draw part of their work elsewhere.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -62,6 +67,17 @@ std::optional<std::vector<std::uint8_t>> read_input(const std::string& path) {
     return read_file(path, kMaxInputBytes);
 }
 
+// Why a file could not be read, in the system's words where it has them.
+std::string unreadable(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return std::string("cannot be read: ") + std::strerror(errno);
+    if (!S_ISREG(info.st_mode)) return "cannot be read: not a regular file";
+    if (::access(path.c_str(), R_OK) != 0)
+        return std::string("cannot be read: ") + std::strerror(errno);
+    return "cannot be read";
+}
+
 bool write_output(const std::string& path, std::span<const std::uint8_t> bytes) {
     const std::string reason = write_file_replacing(path, bytes);
     if (reason.empty()) return true;
@@ -115,7 +131,7 @@ int to_png(int argc, char** argv) {
     const std::string& png_path = arguments.words[1];
 
     const auto cel_bytes = read_input(cel_path);
-    if (!cel_bytes) return failure(cel_path, "cannot be read");
+    if (!cel_bytes) return failure(cel_path, unreadable(cel_path));
     const CelReadResult cel = read_cel(*cel_bytes);
     if (cel.status != CelStatus::Ok) return failure(cel_path, cel_status_message(cel.status));
 
@@ -123,7 +139,7 @@ int to_png(int argc, char** argv) {
     groups.fill(default_palette);
     if (arguments.palette) {
         const auto kcf_bytes = read_input(*arguments.palette);
-        if (!kcf_bytes) return failure(*arguments.palette, "cannot be read");
+        if (!kcf_bytes) return failure(*arguments.palette, unreadable(*arguments.palette));
         const KcfReadResult kcf = read_kcf(*kcf_bytes, groups);
         if (kcf.status != KcfStatus::Ok)
             return failure(*arguments.palette, kcf_status_message(kcf.status));
@@ -143,7 +159,7 @@ int from_png(int argc, char** argv) {
     const std::string& cel_path = arguments.words[1];
 
     const auto png_bytes = read_input(png_path);
-    if (!png_bytes) return failure(png_path, "cannot be read");
+    if (!png_bytes) return failure(png_path, unreadable(png_path));
     const PngToCelResult converted = png_to_cel(*png_bytes);
     if (!converted.ok) return failure(png_path, converted.message);
 
@@ -161,7 +177,7 @@ int info(int argc, char** argv) {
         const std::string path = argv[i];
         const auto bytes = read_input(path);
         if (!bytes) {
-            status = failure(path, "cannot be read");
+            status = failure(path, unreadable(path));
             continue;
         }
         const FileReport report = describe_kiss_file(path, *bytes);

@@ -61,7 +61,7 @@ done <<TABLE
 2;-;pela: unknown option '--bogus';--bogus
 2;-;usage: pela [OPTION]... [DIRECTORY];--bogus "$work/pics"
 2;-;pela: one DIRECTORY only;"$work/pics" "$work/pics"
-2;-;pela: invalid ja|en for --lang: fr;--lang fr
+2;-;pela: --lang takes ja|en, not 'fr';--lang fr
 2;-;pela: cannot use $work/missing as the file directory: No such file or directory;"$work/missing"
 2;-;pela: cannot use $work/a-file as the file directory: Not a directory;"$work/a-file"
 2;-;pela: cannot open $work/missing.cnf: No such file or directory;--view "$work/missing.cnf"

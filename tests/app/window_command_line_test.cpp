@@ -58,9 +58,9 @@ TEST(WindowCommandLine, DecidesWhatTheArgumentsAskFor) {
         {{"a", "b"}, Action::Refuse, "", "one DIRECTORY only"},
         {{"--", "a", "b"}, Action::Refuse, "", "one DIRECTORY only"},
         {{""}, Action::Refuse, "", "DIRECTORY is empty"},
-        {{"--lang", "xx"}, Action::Refuse, "", "invalid ja|en for --lang: xx"},
+        {{"--lang", "xx"}, Action::Refuse, "", "--lang takes ja|en, not 'xx'"},
         {{"--lang"}, Action::Refuse, "", "--lang needs ja|en"},
-        {{"--lang=EN"}, Action::Refuse, "", "invalid ja|en for --lang: EN"},
+        {{"--lang=EN"}, Action::Refuse, "", "--lang takes ja|en, not 'EN'"},
     };
     for (const Case& c : cases) {
         const WindowCommandLine line = parse_window_command_line(c.arguments);
@@ -81,7 +81,7 @@ TEST(WindowCommandLine, ViewTakesTheConfigurationFile) {
         {{"--view", "doll/KISS.CNF"}, Action::Run, "doll/KISS.CNF", ""},
         {{"--view=a.cnf"}, Action::Run, "a.cnf", ""},
         {{"--view"}, Action::Refuse, "", "--view needs FILE.CNF"},
-        {{"--view="}, Action::Refuse, "", "invalid FILE.CNF for --view: "},
+        {{"--view="}, Action::Refuse, "", "--view takes FILE.CNF, not ''"},
     };
     for (const Case& c : cases) {
         const WindowCommandLine line = parse_window_command_line(c.arguments);

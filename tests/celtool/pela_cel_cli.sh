@@ -31,6 +31,7 @@ expect_status 2 to-png "$fixtures/SMALL.CEL" --group 10 small.png
 expect_status 2 to-png "$fixtures/SMALL.CEL" --palette
 expect_status 2 from-png only-one-argument.png
 expect_status 1 to-png missing.cel out.png
+grep -q "missing.cel: cannot be read: No such file or directory" err || fail "no reason for an unreadable file: $(cat err)"
 [ ! -e out.png ] || fail "a failed to-png wrote its output"
 
 # Every fixture cel the program loads goes to PNG and back with the same
