@@ -94,6 +94,9 @@ std::optional<ChildRequest> external_request(ExternalCommand command,
     }
     if (!program) return std::nullopt;
     ChildRequest request;
+    // The shell opens where the cels are, for looking at them, renaming them
+    // or converting them.
+    if (command == ExternalCommand::Shell) request.directory = editor.file_dir;
     request.program = *program;
     request.argv.push_back(split_path(*program).second);
     request.argv.insert(request.argv.end(), arguments.begin(), arguments.end());

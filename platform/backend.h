@@ -22,6 +22,7 @@ enum class PollKind { Mouse, KeyGroup, KeyBuffer, Ticks };
 struct ChildRequest {
     std::string program;            // resolved path of the executable
     std::vector<std::string> argv;  // argv[0] included
+    std::string directory;          // where the child starts; "" for the program's own
 };
 
 class Backend {

@@ -157,7 +157,7 @@ struct ChildGuard {
 
 // In the child, between fork and exec: only async-signal-safe calls.
 [[noreturn]] void exec_child(const char* program, char* const* argv, char* const* envp,
-                             int error_pipe) {
+                             const char* directory, int error_pipe) {
     struct sigaction default_action {};
     default_action.sa_handler = SIG_DFL;
     ::sigemptyset(&default_action.sa_mask);
@@ -167,6 +167,9 @@ struct ChildGuard {
     sigset_t none;
     ::sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    // A directory that cannot be entered leaves the child where we are.
+    if (*directory != '\0' && ::chdir(directory) != 0) {
+    }
     ::execve(program, argv, envp);
     const int error = errno;
     [[maybe_unused]] const ssize_t ignored = ::write(error_pipe, &error, sizeof error);
@@ -325,7 +328,9 @@ int run_child_on_terminal(const ChildRequest& request) {
         ::close(error_pipe[1]);
         return -1;
     }
-    if (pid == 0) exec_child(request.program.c_str(), argv.data(), envp.data(), error_pipe[1]);
+    if (pid == 0)
+        exec_child(request.program.c_str(), argv.data(), envp.data(), request.directory.c_str(),
+                   error_pipe[1]);
     guard.pid = pid;
     ::close(error_pipe[1]);
 

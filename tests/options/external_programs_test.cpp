@@ -207,6 +207,21 @@ TEST_F(RunExternalTest, EditCnfFallsBackOnTheDesktopsEditor) {
     std::filesystem::remove_all(dir);
 }
 
+// SHELL opens where the cels are; the editor gets the file's path and starts
+// where the program is, so that a relative file directory still names it.
+TEST_F(RunExternalTest, TheShellStartsInTheFileDirectory) {
+    ::setenv("SHELL", "/bin/sh", 1);
+    ::setenv("VISUAL", "/bin/sh", 1);
+    set_field(editor.file_dir, "dolls/");
+    set_field(editor.cnf_name, "DOLL.CNF");
+    EXPECT_EQ(run_shell(), 1);
+    EXPECT_EQ(edit_cnf(), 1);
+    ASSERT_EQ(backend.children.size(), 2u);
+    EXPECT_EQ(backend.children[0].directory, "dolls/");
+    EXPECT_EQ(backend.children[1].directory, "");
+    EXPECT_EQ(backend.children[1].argv.back(), "dolls/DOLL.CNF");
+}
+
 TEST_F(RunExternalTest, TheConfigurationFileIsFileDirJoinedWithTheName) {
     struct Case {
         const char* file_dir;

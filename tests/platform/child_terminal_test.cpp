@@ -198,6 +198,24 @@ TEST_F(RunChildTest, OutputReachesTheTextPlaneAndTheStatusComesBack) {
     EXPECT_EQ(machine.text.at(0, 1).color, TextGreen);
 }
 
+TEST_F(RunChildTest, TheChildStartsInTheDirectoryAskedFor) {
+    char here[4096];
+    ASSERT_NE(::getcwd(here, sizeof here), nullptr);
+    // A directory that cannot be entered, or none, leaves the child where we are.
+    const struct {
+        const char* directory;
+        std::string seen;
+    } cases[] = {{"/tmp", "[/tmp]"},
+                 {"/nonexistent-dir", "[" + std::string(here) + "]"},
+                 {"", "[" + std::string(here) + "]"}};
+    for (const auto& c : cases) {
+        ChildRequest request{"/bin/sh", {"sh", "-c", "printf '[%s]' \"$(pwd)\""}};
+        request.directory = c.directory;
+        EXPECT_EQ(run_child_on_terminal(request), 0) << c.directory;
+        EXPECT_EQ(machine.text.row_text(0).substr(0, c.seen.size()), c.seen) << c.directory;
+    }
+}
+
 TEST_F(RunChildTest, TypedBytesGoToTheChildAsTerminalInput) {
     // "\xb1" is the half-width katakana A of the DOS buffer: it arrives as UTF-8.
     backend.on_poll = [](int polls) {
