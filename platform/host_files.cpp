@@ -183,6 +183,10 @@ std::string write_file_replacing(const std::string& path, std::span<const std::u
     // let a new one take its name.
     mode_t mode = 0;
     if (::stat(target.c_str(), &info) == 0) {
+        // Only a file is replaced: a directory, FIFO or device (perhaps named
+        // by a link that came with a doll set) stays what it is.
+        if (S_ISDIR(info.st_mode)) return std::strerror(EISDIR);
+        if (!S_ISREG(info.st_mode)) return std::strerror(EPERM);
         if (!may_write(target, info)) return std::strerror(EACCES);
         mode = info.st_mode & 07777;
     } else {

@@ -121,6 +121,24 @@ TEST_F(HostFilesTest, AFileWithoutWritePermissionIsNotReplaced) {
     EXPECT_EQ(entries(), (std::vector<std::string>{"LINK.CEL", "RO.CEL"}));
 }
 
+TEST_F(HostFilesTest, OnlyAFileIsReplacedNeverADirectoryOrFifo) {
+    // A link among a doll set's files may name anything; a device is left out
+    // here because a failure would replace it on the machine running the test.
+    ASSERT_EQ(::mkfifo((dir + "/PIPE").c_str(), 0600), 0);
+    ASSERT_EQ(::mkdir((dir + "/FOLDER").c_str(), 0700), 0);
+    ASSERT_EQ(::symlink((dir + "/PIPE").c_str(), (dir + "/TO_PIPE.CEL").c_str()), 0);
+    ASSERT_EQ(::symlink((dir + "/FOLDER").c_str(), (dir + "/TO_DIR.CEL").c_str()), 0);
+    for (const char* name : {"TO_PIPE.CEL", "TO_DIR.CEL", "PIPE", "FOLDER"})
+        EXPECT_NE(write_file_replacing(dir + "/" + name, bytes("new")), "") << name;
+
+    struct stat info {};
+    ASSERT_EQ(::lstat((dir + "/PIPE").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    ASSERT_EQ(::lstat((dir + "/FOLDER").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    EXPECT_EQ(entries(), (std::vector<std::string>{"FOLDER", "PIPE", "TO_DIR.CEL", "TO_PIPE.CEL"}));
+}
+
 TEST_F(HostFilesTest, ASaveKilledHalfWayLeavesOnlyTheOldFile) {
     write("A.CEL", "old");
     const pid_t child = ::fork();
