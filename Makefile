@@ -11,7 +11,7 @@ PREFIX ?= /usr/local
 BUILD_PACKAGES := build-essential cmake pkg-config gettext libsdl2-dev libpng-dev libvterm-dev \
                   libgtest-dev libgmock-dev libbenchmark-dev
 TEST_PACKAGES := clang libclang-rt-14-dev xvfb xauth desktop-file-utils groff-base \
-                 python3 xdotool openbox
+                 python3 xdotool openbox x11-utils
 
 .PHONY: run test build deps test-deps unit sanitize fuzz bench clean install uninstall deb \
         screenshots icons

@@ -18,6 +18,7 @@
 #include "platform/screenshot.h"
 #include "platform/sdl/sdl_key_table.h"
 #include "platform/sdl/typed_keys.h"
+#include "platform/sdl/window_icon.h"
 #include "platform/sdl/window_layout.h"
 #include "platform/sdl/x_display.h"
 #include "platform/virtual_machine.h"
@@ -292,6 +293,7 @@ bool SdlBackend::open() {
         report_no_display(SDL_GetError());
         return false;
     }
+    set_window_icon(window_);
     const WindowSize minimum = picture_shape(aspect_4_3_);
     SDL_SetWindowMinimumSize(window_, minimum.width, minimum.height);
     // The graphics processor when there is one. OpenGL on a software

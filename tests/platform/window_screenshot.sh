@@ -3,13 +3,13 @@
 # file directory (here the one given on the command line) as a 640 x 400 PNG
 # under the next free PELAnnnn.PNG, an old file of that series is left as it
 # was, the window's title says where for a few seconds, and the program
-# never sees the key.
+# never sees the key. The window shows the program's icon.
 #
 #   window_screenshot.sh PELA
 set -euo pipefail
 
 pela=$(realpath "${1:?usage: window_screenshot.sh PELA}")
-for tool in Xvfb xdotool openbox; do
+for tool in Xvfb xdotool openbox xprop; do
     command -v "$tool" >/dev/null || {
         echo "window_screenshot: $tool is missing (make test-deps installs it)" >&2
         exit 1
@@ -65,6 +65,9 @@ eventually xdotool search --name '^PELA$' >/dev/null || fail "no window"
 window=$(xdotool search --name '^PELA$' | head -1)
 xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
 sleep 0.3
+
+# The window carries the program's own icon.
+xprop -id "$window" _NET_WM_ICON | grep -q 'Icon (64 x 64)' || fail "the window has no icon of its own"
 
 xdotool key shift+F12
 eventually test -s files/PELA0002.PNG || fail "SHIFT+F12 saved no PELA0002.PNG"
