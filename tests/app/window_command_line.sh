@@ -12,14 +12,7 @@
 set -uo pipefail
 pela=$(realpath "${1:?usage: window_command_line.sh PELA VERSION}")
 version=${2:?version}
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/../support/window_harness.sh"
 mkdir "$work/start" "$work/pics"
 cd "$work/start" || exit 1
 touch "$work/a-file"
@@ -87,10 +80,8 @@ status=$?
 # pela DIRECTORY in a window: DIRECTORY (given relative to where the program
 # starts) is this run's file directory; CONFIG never makes it the lasting one.
 if command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-    pids+=($!)
-    for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-    export DISPLAY=:$(cat "$work/display")
+    start_virtual_display 1280x1024 || fail "Xvfb did not start"
+    export DISPLAY=$display
     export PELA_HOME=$work/window-home
     "$pela" ../pics >"$work/stdout" 2>"$work/stderr" </dev/null &
     pela_pid=$!

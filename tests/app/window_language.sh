@@ -11,19 +11,9 @@ if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null; then
     echo "window_language: Xvfb or xdotool missing, skipped"
     exit 0
 fi
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/../support/window_harness.sh"
 cd "$work" || exit 1
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-display=:$(cat "$work/display")
+start_virtual_display 1280x1024 || { echo "window_language: Xvfb did not start" >&2; exit 1; }
 
 japanese="お疲れさまでした。"
 english="Thank you for your hard work."

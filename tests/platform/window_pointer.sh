@@ -14,24 +14,9 @@
 set -euo pipefail
 
 pela=$(realpath "${1:?usage: window_pointer.sh PELA}")
-for tool in Xvfb xdotool openbox; do
-    command -v "$tool" >/dev/null || {
-        echo "window_pointer: $tool is missing (make test-deps installs it)" >&2
-        exit 1
-    }
-done
-
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-cd "$work"
-export HOME=$work PELA_HOME=$work/home XDG_DATA_HOME=$work/data
-unset WAYLAND_DISPLAY
+source "$(dirname "$0")/../support/window_harness.sh"
+require_tools window_pointer Xvfb xdotool openbox
+in_scratch_home
 
 fail() {
     echo "window_pointer: $*" >&2
@@ -42,24 +27,10 @@ fail() {
     exit 1
 }
 
-# Waits up to five seconds for a command to succeed.
-eventually() {
-    local i
-    for ((i = 0; i < 100; i++)); do
-        "$@" && return 0
-        sleep 0.05
-    done
-    return 1
-}
 
-# A free display number, chosen by the server itself.
-Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-eventually test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=:$(cat "$work/display")
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-pids+=($!)
-eventually xdotool get_num_desktops >/dev/null 2>&1 || fail "the window manager did not start"
+start_virtual_display 1600x1200 || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=$display
+start_window_manager || fail "the window manager did not start"
 
 PELA_WINDOW_TEST_DUMP=$work/dump "$pela" </dev/null >out 2>err &
 pela_pid=$!

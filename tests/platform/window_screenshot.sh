@@ -9,24 +9,9 @@
 set -euo pipefail
 
 pela=$(realpath "${1:?usage: window_screenshot.sh PELA}")
-for tool in Xvfb xdotool openbox xprop; do
-    command -v "$tool" >/dev/null || {
-        echo "window_screenshot: $tool is missing (make test-deps installs it)" >&2
-        exit 1
-    }
-done
-
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-cd "$work"
-export HOME=$work PELA_HOME=$work/home XDG_DATA_HOME=$work/data
-unset WAYLAND_DISPLAY
+source "$(dirname "$0")/../support/window_harness.sh"
+require_tools window_screenshot Xvfb xdotool openbox xprop
+in_scratch_home
 
 fail() {
     echo "window_screenshot: $*" >&2
@@ -35,27 +20,15 @@ fail() {
     exit 1
 }
 
-eventually() {
-    local i
-    for ((i = 0; i < 100; i++)); do
-        "$@" && return 0
-        sleep 0.05
-    done
-    return 1
-}
 
 # Width and height from a PNG's header, as "W x H".
 png_size() {
     od -An -tu1 -j16 -N8 "$1" | awk '{print $1*16777216+$2*65536+$3*256+$4 " x " $5*16777216+$6*65536+$7*256+$8}'
 }
 
-Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-eventually test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=:$(cat "$work/display")
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-pids+=($!)
-eventually xdotool get_num_desktops >/dev/null 2>&1 || fail "the window manager did not start"
+start_virtual_display 1600x1200 || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=$display
+start_window_manager || fail "the window manager did not start"
 
 mkdir files
 printf 'an older picture' >files/pela0001.png
