@@ -12,6 +12,8 @@ BUILD_PACKAGES := build-essential cmake pkg-config gettext libsdl2-dev libpng-de
                   libgtest-dev libgmock-dev libbenchmark-dev
 TEST_PACKAGES := clang libclang-rt-14-dev xvfb xauth desktop-file-utils groff-base \
                  python3 xdotool openbox x11-utils
+# The peers that bench/peer_compare.sh measures beside the program.
+BENCH_PACKAGES := grafx2 mtpaint
 
 .PHONY: run test build deps test-deps unit sanitize fuzz bench clean install uninstall deb \
         screenshots icons
@@ -42,6 +44,7 @@ fuzz:
 	FUZZ_SECONDS=$(FUZZ_SECONDS) bash fuzz/run_fuzzers.sh $(FUZZ_DIR)
 
 bench: deps test-deps build
+	@bash scripts/install_packages.sh $(BENCH_PACKAGES)
 	bash bench/run_benchmarks.sh $(BUILD_DIR)
 
 # Installs the programs, menu entry, icon and man pages under PREFIX (inside

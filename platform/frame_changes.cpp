@@ -52,9 +52,11 @@ ChangedRows FrameChanges::changed(const VirtualMachine& vm, bool blink_on,
         mark(rows, 0, kScreenHeight);
         return rows;
     }
-    // Nothing but the pointer moved since: no need to compare the rest.
-    const bool content_changed = vm.change_count - vm.pointer_moves != content_count_;
-    if (graphics && content_changed) {
+    // What kinds of change there were since: only those are compared.
+    const std::uint64_t others = vm.change_count - vm.pointer_changes - vm.text_writes;
+    const bool others_changed = others != others_count_;
+    const bool text_changed = others_changed || vm.text_writes != text_count_;
+    if (graphics && others_changed) {
         const auto& page = vm.pages[vm.display_page].planes;
         for (int y = 0; y < kScreenHeight; ++y) {
             const int offset = y * kBytesPerRow;
@@ -67,14 +69,13 @@ ChangedRows FrameChanges::changed(const VirtualMachine& vm, bool blink_on,
         }
     }
     if (vm.text_shown) {
-        for (int row = 0; row < kTextRows && (content_changed || blink_on != blink_on_); ++row) {
-            bool differs = false;
-            for (int col = 0; col < kTextColumns && !differs; ++col) {
-                const TextCell& cell = vm.text.at(col, row);
-                differs =
-                    (content_changed && !(cell == cells_[row * kTextColumns + col])) ||
-                    (blink_on != blink_on_ && cell.blink && (cell.ch != U' ' || cell.reverse));
-            }
+        static_assert(sizeof(TextCell) == 8, "cells compare as bytes");
+        for (int row = 0; row < kTextRows && (text_changed || blink_on != blink_on_); ++row) {
+            const TextCell* now = &vm.text.at(0, row);
+            bool differs = text_changed && std::memcmp(now, &cells_[row * kTextColumns],
+                                                       kTextColumns * sizeof(TextCell)) != 0;
+            for (int col = 0; col < kTextColumns && !differs && blink_on != blink_on_; ++col)
+                differs = now[col].blink && (now[col].ch != U' ' || now[col].reverse);
             if (differs) mark(rows, row * 16, row * 16 + 16);
         }
         const bool cursor = cursor_shown(vm, blink_on);
@@ -107,13 +108,13 @@ void FrameChanges::remember(const VirtualMachine& vm, bool blink_on, bool pointe
     text_shown_ = vm.text_shown;
     change_count_ = vm.change_count;
     palette_ = vm.palette;
-    const std::uint64_t content = vm.change_count - vm.pointer_moves;
-    if (content != content_count_ || !copied_) {
-        planes_ = vm.pages[vm.display_page].planes;
+    const std::uint64_t others = vm.change_count - vm.pointer_changes - vm.text_writes;
+    if (others != others_count_ || !copied_) planes_ = vm.pages[vm.display_page].planes;
+    if (others != others_count_ || vm.text_writes != text_count_ || !copied_)
         cells_ = vm.text.cells;
-        content_count_ = content;
-        copied_ = true;
-    }
+    others_count_ = others;
+    text_count_ = vm.text_writes;
+    copied_ = true;
     cursor_shown_ = cursor_shown(vm, blink_on);
     cursor_row_ = vm.text.cursor_row;
     cursor_col_ = vm.text.cursor_col;

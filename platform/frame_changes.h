@@ -35,8 +35,10 @@ class FrameChanges {
     std::array<PaletteLevels, 16> palette_{};
     bool graphics_ = false, text_shown_ = false, true_color_ = false;
     std::uint64_t change_count_ = 0;  // for the true-colour layer, which has no copy here
-    // change_count less the pointer's moves when planes_ and cells_ were copied.
-    std::uint64_t content_count_ = 0;
+    // The machine's counts of text writes and of the other changes (all but
+    // the pointer's moves) when planes_ and cells_ were copied.
+    std::uint64_t text_count_ = 0;
+    std::uint64_t others_count_ = 0;
     bool copied_ = false;
     std::array<TextCell, kTextColumns * kTextRows> cells_{};
     int cursor_row_ = 0, cursor_col_ = 0;

@@ -39,6 +39,7 @@ std::int16_t mouse_cursor(std::int16_t on) {
         --m.show_level;
     }
     ++machine.change_count;
+    ++machine.pointer_changes;
     return 1;
 }
 
@@ -76,7 +77,7 @@ std::int16_t mouse_set_pos(std::int16_t x, std::int16_t y) {
     machine.mouse.y = y;
     clamp_pointer();
     ++machine.change_count;
-    ++machine.pointer_moves;
+    ++machine.pointer_changes;
     machine.backend->pointer_moved_by_program();
     return 1;
 }

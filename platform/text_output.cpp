@@ -12,6 +12,7 @@ namespace {
 
 void console_byte(std::uint8_t c) {
     ++machine.change_count;
+    ++machine.text_writes;
     if (machine.console_record) machine.console_record->push_back(static_cast<char>(c));
     if (machine.console.write(c)) {
         ++machine.beep_count;
@@ -115,6 +116,7 @@ std::int16_t text_display(std::int16_t on) {
     if (on != 0 && on != 1) return 0;
     machine.text_shown = on == 1;
     ++machine.change_count;
+    ++machine.text_writes;
     return 1;
 }
 

@@ -54,7 +54,7 @@ void move_mouse_to(int x, int y) {
         kScreenHeight - 1);
     if (nx != m.x || ny != m.y) {
         ++machine.change_count;
-        ++machine.pointer_moves;
+        ++machine.pointer_changes;
     }
     m.x = nx;
     m.y = ny;

@@ -97,9 +97,11 @@ struct VirtualMachine {
 
     // Changes since start, for backends that redraw only on change.
     std::uint64_t change_count = 0;
-    // Of those, the pointer's moves alone: a backend sees that nothing else
-    // changed without comparing the screen.
-    std::uint64_t pointer_moves = 0;
+    // Of those, the pointer's (moved, shown, hidden) and the text plane's
+    // (bytes sent to the console, the layer on or off): a backend sees which
+    // kinds of change there were without comparing the whole screen.
+    std::uint64_t pointer_changes = 0;
+    std::uint64_t text_writes = 0;
     int beep_count = 0;
 
     Backend* backend = nullptr;

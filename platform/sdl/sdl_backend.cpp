@@ -681,7 +681,16 @@ void SdlBackend::present_if_due(bool force) {
         // shown. A cheap frame (the pointer moved, a few rows changed) goes
         // out at once, so that motion shows without waiting for the refresh;
         // bigger ones keep to the refresh's rate.
-        rows = changes_.changed(machine, blink, pointer);
+        // Worked out once for each state of the machine while it waits.
+        if (machine.change_count != pending_change_ || blink != pending_blink_ ||
+            pointer != pending_pointer_ || !pending_known_) {
+            pending_rows_ = changes_.changed(machine, blink, pointer);
+            pending_change_ = machine.change_count;
+            pending_blink_ = blink;
+            pending_pointer_ = pointer;
+            pending_known_ = true;
+        }
+        rows = pending_rows_;
         const std::uint64_t gap =
             rows.count <= kCheapFrameRows ? kCheapFrameGapUs : frame_interval_us_;
         if (!window_stale_ && now - last_present_us_ < gap) {
@@ -693,6 +702,7 @@ void SdlBackend::present_if_due(bool force) {
         composed_pointer_ = pointer;
         present_pending_ = false;
         changes_.remember(machine, blink, pointer);
+        pending_known_ = false;
         for_each_run(rows, [&](int first, int end) {
             compose_frame_rows(machine, frame_.data(), first, end, blink, pointer,
                                rows.first_column, rows.end_column);
@@ -757,8 +767,11 @@ void SdlBackend::draw_surface(const ChangedRows& rows) {
                         (surface->format->format == SDL_PIXELFORMAT_RGB888 ||
                          surface->format->format == SDL_PIXELFORMAT_ARGB8888);
     if (direct) {
+        // A pointer move changes a few columns of its rows: only they are
+        // scaled and sent.
+        const int from = whole ? 0 : rows.first_column, to = whole ? kScreenWidth : rows.end_column;
         auto draw_rows = [&](int first, int end) {
-            const SDL_Rect band = scale_rows_into(surface, layout, first, end);
+            const SDL_Rect band = scale_rows_into(surface, layout, first, end, from, to);
             if (band.h > 0) damage.push_back(band);
         };
         if (whole)
@@ -779,7 +792,7 @@ void SdlBackend::draw_surface(const ChangedRows& rows) {
 }
 
 SDL_Rect SdlBackend::scale_rows_into(SDL_Surface* surface, const PictureLayout& layout, int first,
-                                     int end) {
+                                     int end, int from, int to) {
     // Window row r shows picture row r * height / 400 (the 4:3 shape
     // stretches rows unevenly); each pixel is repeated `across` times.
     const int across = layout.width / kScreenWidth;
@@ -792,19 +805,19 @@ SDL_Rect SdlBackend::scale_rows_into(SDL_Surface* surface, const PictureLayout& 
     for (int r = top; r < bottom; ++r) {
         const int source_row = r * kScreenHeight / layout.height;
         const std::uint32_t* source = frame_.data() + source_row * kScreenWidth;
-        auto* target =
-            reinterpret_cast<std::uint32_t*>(pixels + (layout.y + r) * surface->pitch) + layout.x;
+        auto* target = reinterpret_cast<std::uint32_t*>(pixels + (layout.y + r) * surface->pitch) +
+                       layout.x + from * across;
         if (source == previous_source) {
-            std::memcpy(target, previous_target, static_cast<std::size_t>(layout.width) * 4);
+            std::memcpy(target, previous_target, static_cast<std::size_t>(to - from) * across * 4);
         } else {
-            for (int x = 0; x < kScreenWidth; ++x)
-                std::fill_n(target + x * across, across, source[x]);
+            for (int x = from; x < to; ++x)
+                std::fill_n(target + (x - from) * across, across, source[x]);
             previous_source = source;
             previous_target = target;
         }
     }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-    return SDL_Rect{layout.x, layout.y + top, layout.width, bottom - top};
+    return SDL_Rect{layout.x + from * across, layout.y + top, (to - from) * across, bottom - top};
 }
 
 void SdlBackend::draw_picture_scaled(SDL_Surface* surface, const PictureLayout& layout) {

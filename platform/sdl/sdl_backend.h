@@ -80,9 +80,10 @@ class SdlBackend : public Backend {
     // Without a renderer: the changed rows (everything when the window must
     // be drawn again) scaled into the window's surface and sent to the display.
     void draw_surface(const ChangedRows& rows);
-    // Picture rows first..end - 1 into the surface at a whole scale across;
-    // gives the window rows they took.
-    SDL_Rect scale_rows_into(SDL_Surface* surface, const PictureLayout& layout, int first, int end);
+    // Columns from..to - 1 of picture rows first..end - 1 into the surface at
+    // a whole scale across; gives the part of the window they took.
+    SDL_Rect scale_rows_into(SDL_Surface* surface, const PictureLayout& layout, int first, int end,
+                             int from, int to);
     void draw_picture_scaled(SDL_Surface* surface, const PictureLayout& layout);
     std::uint32_t current_border_color() const;
     // Brings the whole-pixel upscale for a fractional fit up to date; false
@@ -125,6 +126,11 @@ class SdlBackend : public Backend {
     // The frame as shown; rows are composed into it as they change.
     std::vector<std::uint32_t> frame_;
     FrameChanges changes_;
+    // The changed rows of a frame that waits for its time, and the state of
+    // the machine they were found for.
+    ChangedRows pending_rows_;
+    std::uint64_t pending_change_ = 0;
+    bool pending_blink_ = false, pending_pointer_ = false, pending_known_ = false;
     bool window_stale_ = true;  // the whole window must be drawn again
     // Without a renderer: what the window's surface was last drawn with.
     SDL_Surface* drawn_surface_ = nullptr;
