@@ -150,17 +150,10 @@ void BM_PointerMove(benchmark::State& state) {
         move_mouse_to(x, y);
         const auto start = Clock::now();
         const ChangedRows rows = changes.changed(machine, true, true);
-        for (int row = 0; row < kScreenHeight;) {
-            if (!rows.row[row]) {
-                ++row;
-                continue;
-            }
-            int end = row + 1;
-            while (end < kScreenHeight && rows.row[end]) ++end;
-            compose_frame_rows(machine, frame.data(), row, end, true, true, rows.first_column,
+        for_each_run(rows, [&](int first, int end) {
+            compose_frame_rows(machine, frame.data(), first, end, true, true, rows.first_column,
                                rows.end_column);
-            row = end;
-        }
+        });
         changes.remember(machine, true, true);
         benchmark::ClobberMemory();
         total_ns += std::chrono::duration<double, std::nano>(Clock::now() - start).count();

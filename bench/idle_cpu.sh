@@ -21,15 +21,10 @@ shift $(($# >= 2 ? 2 : $#))
 screens=("$@")
 [[ ${#screens[@]} -gt 0 ]] || screens=(main command-menu pull-down yes-no file-name config help
     colour-window palette-window zoom outside-program)
-pela=$(realpath "$build_dir/pela")
-[[ -x $pela ]] || { echo "idle_cpu: $pela is not built" >&2; exit 1; }
-for tool in Xvfb xdotool; do
-    command -v $tool >/dev/null || { echo "idle_cpu: $tool is missing" >&2; exit 1; }
-done
-
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=bench/x_session.sh
 source "$here/x_session.sh"
+pela=$(window_program "$build_dir" idle_cpu) || exit 1
 
 # Picture coordinates to window coordinates: the 640 x 400 screen is
 # letterboxed in the window at a whole scale.

@@ -15,14 +15,10 @@ set -uo pipefail
 
 build_dir=${1:?usage: peer_compare.sh BUILD_DIR [SECONDS]}
 seconds=${2:-15}
-pela=$(realpath "$build_dir/pela")
-[[ -x $pela ]] || { echo "peer_compare: $pela is not built" >&2; exit 1; }
-for tool in Xvfb xdotool; do
-    command -v $tool >/dev/null || { echo "peer_compare: $tool is missing" >&2; exit 1; }
-done
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=bench/x_session.sh
 source "$here/x_session.sh"
+pela=$(window_program "$build_dir" peer_compare) || exit 1
 
 now_ms() { date +%s%3N; }
 

@@ -1,6 +1,18 @@
 # Helpers for the window benchmarks, sourced by them: a virtual X display of
 # its own for each program, and the CPU time of a process.
 
+# Prints the full path of BUILD_DIR/pela; fails, telling SCRIPT's name, when
+# it is not built or Xvfb or xdotool is missing.
+window_program() {
+    local build_dir=$1 script=$2 pela tool
+    pela=$(realpath "$build_dir/pela")
+    [[ -x $pela ]] || { echo "$script: $pela is not built" >&2; return 1; }
+    for tool in Xvfb xdotool; do
+        command -v $tool >/dev/null || { echo "$script: $tool is missing" >&2; return 1; }
+    done
+    echo "$pela"
+}
+
 # Starts Xvfb (1920 x 1080) on a free display number and points DISPLAY at it.
 start_x_session() {
     local number=${X_SESSION_FIRST:-70}

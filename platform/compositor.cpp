@@ -156,44 +156,47 @@ __attribute__((target("avx2"))) void compose_graphics_avx2(
     }
     const __m256i weight[kPlaneCount] = {_mm256_set1_epi8(1), _mm256_set1_epi8(2),
                                          _mm256_set1_epi8(4), _mm256_set1_epi8(8)};
-    for (int offset = first; offset < end; offset += 16) {
-        if (offset % kBytesPerRow < from || offset % kBytesPerRow >= to) continue;
-        __m256i plane_bytes[kPlaneCount];
+    // Row by row (first and end are whole rows), columns from..to - 1.
+    for (int row_start = first; row_start < end; row_start += kBytesPerRow)
+        for (int row_offset = from; row_offset < to; row_offset += 16) {
+            const int offset = row_start + row_offset;
+            const int glyph_row = row_start / kBytesPerRow % 16;
+            __m256i plane_bytes[kPlaneCount];
 #pragma GCC unroll 4
-        for (int p = 0; p < kPlaneCount; ++p)
-            plane_bytes[p] = _mm256_broadcastsi128_si256(
-                _mm_loadu_si128(reinterpret_cast<const __m128i*>(planes[p] + offset)));
+            for (int p = 0; p < kPlaneCount; ++p)
+                plane_bytes[p] = _mm256_broadcastsi128_si256(
+                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(planes[p] + offset)));
 #pragma GCC unroll 4
-        for (int step = 0; step < 4; ++step) {
-            __m256i indexes = zero;
+            for (int step = 0; step < 4; ++step) {
+                __m256i indexes = zero;
 #pragma GCC unroll 4
-            for (int p = 0; p < kPlaneCount; ++p) {
-                const __m256i lanes = _mm256_shuffle_epi8(plane_bytes[p], spread_bytes[step]);
-                const __m256i set =
-                    _mm256_cmpeq_epi8(_mm256_and_si256(lanes, bit_masks), bit_masks);
-                indexes = _mm256_or_si256(indexes, _mm256_and_si256(set, weight[p]));
+                for (int p = 0; p < kPlaneCount; ++p) {
+                    const __m256i lanes = _mm256_shuffle_epi8(plane_bytes[p], spread_bytes[step]);
+                    const __m256i set =
+                        _mm256_cmpeq_epi8(_mm256_and_si256(lanes, bit_masks), bit_masks);
+                    indexes = _mm256_or_si256(indexes, _mm256_and_si256(set, weight[p]));
+                }
+                const __m256i b = _mm256_shuffle_epi8(blue_table, indexes);
+                const __m256i g = _mm256_shuffle_epi8(green_table, indexes);
+                const __m256i r = _mm256_shuffle_epi8(red_table, indexes);
+                const __m256i bg_low = _mm256_unpacklo_epi8(b, g),
+                              bg_high = _mm256_unpackhi_epi8(b, g);
+                const __m256i r0_low = _mm256_unpacklo_epi8(r, zero);
+                const __m256i r0_high = _mm256_unpackhi_epi8(r, zero);
+                // The eight pixels of each of the four bytes, in order. Byte k
+                // is one row of a character cell: the band's text goes over it.
+                const int column = row_offset + 4 * step;
+                __m256i* target = reinterpret_cast<__m256i*>(out + (offset + 4 * step) * 8);
+                _mm256_storeu_si256(target, with_text(_mm256_unpacklo_epi16(bg_low, r0_low), text,
+                                                      column, glyph_row));
+                _mm256_storeu_si256(target + 1, with_text(_mm256_unpackhi_epi16(bg_low, r0_low),
+                                                          text, column + 1, glyph_row));
+                _mm256_storeu_si256(target + 2, with_text(_mm256_unpacklo_epi16(bg_high, r0_high),
+                                                          text, column + 2, glyph_row));
+                _mm256_storeu_si256(target + 3, with_text(_mm256_unpackhi_epi16(bg_high, r0_high),
+                                                          text, column + 3, glyph_row));
             }
-            const __m256i b = _mm256_shuffle_epi8(blue_table, indexes);
-            const __m256i g = _mm256_shuffle_epi8(green_table, indexes);
-            const __m256i r = _mm256_shuffle_epi8(red_table, indexes);
-            const __m256i bg_low = _mm256_unpacklo_epi8(b, g), bg_high = _mm256_unpackhi_epi8(b, g);
-            const __m256i r0_low = _mm256_unpacklo_epi8(r, zero);
-            const __m256i r0_high = _mm256_unpackhi_epi8(r, zero);
-            // The eight pixels of each of the four bytes, in order. Byte k
-            // is one row of a character cell: the band's text goes over it.
-            const int glyph_row = offset / kBytesPerRow % 16;
-            const int column = offset % kBytesPerRow + 4 * step;
-            __m256i* target = reinterpret_cast<__m256i*>(out + (offset + 4 * step) * 8);
-            _mm256_storeu_si256(
-                target, with_text(_mm256_unpacklo_epi16(bg_low, r0_low), text, column, glyph_row));
-            _mm256_storeu_si256(target + 1, with_text(_mm256_unpackhi_epi16(bg_low, r0_low), text,
-                                                      column + 1, glyph_row));
-            _mm256_storeu_si256(target + 2, with_text(_mm256_unpacklo_epi16(bg_high, r0_high), text,
-                                                      column + 2, glyph_row));
-            _mm256_storeu_si256(target + 3, with_text(_mm256_unpackhi_epi16(bg_high, r0_high), text,
-                                                      column + 3, glyph_row));
         }
-    }
 }
 #endif
 

@@ -21,6 +21,21 @@ struct ChangedRows {
     int first_column = 0, end_column = kScreenWidth;
 };
 
+// Calls f(first, end) for each run of marked rows, top down.
+template <typename F>
+void for_each_run(const ChangedRows& rows, F f) {
+    for (int y = 0; y < kScreenHeight;) {
+        if (!rows.row[y]) {
+            ++y;
+            continue;
+        }
+        int end = y + 1;
+        while (end < kScreenHeight && rows.row[end]) ++end;
+        f(y, end);
+        y = end;
+    }
+}
+
 class FrameChanges {
   public:
     // The rows whose pixels may differ from the frame remembered last; every

@@ -204,21 +204,6 @@ TypingKey typing_key_for(const SDL_Keysym& keysym) {
     return TypingKey::None;
 }
 
-// Calls f(first, end) for each run of marked rows, top down.
-template <typename F>
-void for_each_run(const ChangedRows& rows, F f) {
-    for (int y = 0; y < kScreenHeight;) {
-        if (!rows.row[y]) {
-            ++y;
-            continue;
-        }
-        int end = y + 1;
-        while (end < kScreenHeight && rows.row[end]) ++end;
-        f(y, end);
-        y = end;
-    }
-}
-
 int ceil_div_int(int a, int b) {
     return (a + b - 1) / b;
 }

@@ -94,12 +94,7 @@ TEST_F(ComposeTest, EveryPixelShowsItsPaletteEntryAtLevelTimesSeventeen) {
 }
 
 TEST_F(ComposeTest, FastAndPlainGraphicsGiveTheSamePixels) {
-    std::uint32_t seed = 2024;  // fixed junk in every plane
-    for (auto& plane : machine.pages[0].planes)
-        for (auto& byte : plane) {
-            seed = seed * 1103515245u + 12345u;
-            byte = static_cast<std::uint8_t>(seed >> 16);
-        }
+    testing::fill_planes_with_junk(2024);
     std::vector<std::uint32_t> plain(kFramePixels, 1), fastest(kFramePixels, 2);
     compose_graphics_layer(machine, plain.data(), GraphicsPath::Plain);
     compose_graphics_layer(machine, fastest.data(), GraphicsPath::Fastest);
@@ -282,12 +277,7 @@ std::vector<std::uint32_t> reference_frame(bool blink_on) {
 }
 
 TEST_F(ComposeTest, TextOverGraphicsMatchesDrawingOneCharacterAfterTheOther) {
-    std::uint32_t seed = 77;  // fixed junk in every plane
-    for (auto& plane : machine.pages[0].planes)
-        for (auto& byte : plane) {
-            seed = seed * 1103515245u + 12345u;
-            byte = static_cast<std::uint8_t>(seed >> 16);
-        }
+    testing::fill_planes_with_junk(77);
     // Every style and colour, narrow and wide, a wide character cut by the
     // last column, and rows left blank between them.
     for (int row = 0; row < 24; row += 2)
@@ -309,12 +299,7 @@ TEST_F(ComposeTest, TextOverGraphicsMatchesDrawingOneCharacterAfterTheOther) {
 }
 
 TEST_F(ComposeTest, RowsComposedAloneMatchTheWholeFrameAndLeaveTheRestAlone) {
-    std::uint32_t seed = 5;  // fixed junk in every plane
-    for (auto& plane : machine.pages[0].planes)
-        for (auto& byte : plane) {
-            seed = seed * 1103515245u + 12345u;
-            byte = static_cast<std::uint8_t>(seed >> 16);
-        }
+    testing::fill_planes_with_junk(5);
     write_at(3, 2, 1, 5, "ABC該当");
     write_at(0, 3, 0, 6, "x");
     text_cursor(1);

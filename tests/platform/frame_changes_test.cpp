@@ -93,12 +93,7 @@ TEST_F(FrameChangesTest, BlinkingTextAndTheCursorChangeWithThePhase) {
 }
 
 TEST_F(FrameChangesTest, ComposingOnlyTheChangesGivesTheWholeNewFrame) {
-    std::uint32_t seed = 9;  // fixed junk in every plane, and text over it
-    for (auto& plane : machine.pages[0].planes)
-        for (auto& byte : plane) {
-            seed = seed * 1103515245u + 12345u;
-            byte = static_cast<std::uint8_t>(seed >> 16);
-        }
+    testing::fill_planes_with_junk(9);
     locate(0, 6);
     put_string("該当 ABC");
     std::vector<std::uint32_t> shown(kFramePixels), expected(kFramePixels);

@@ -28,4 +28,14 @@ protected:
 
 class FreshMachine : public FreshMachineOn<QuietBackend> {};
 
+// Fixed junk from `seed` in every plane of page 0: colours that differ in
+// every plane from pixel to pixel, the same in every run.
+inline void fill_planes_with_junk(std::uint32_t seed) {
+    for (auto& plane : machine.pages[0].planes)
+        for (auto& byte : plane) {
+            seed = seed * 1103515245u + 12345u;
+            byte = static_cast<std::uint8_t>(seed >> 16);
+        }
+}
+
 }  // namespace pela::testing
