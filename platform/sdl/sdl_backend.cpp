@@ -234,6 +234,7 @@ std::string gl_renderer_name(SDL_Renderer* renderer) {
 
 SdlBackend::~SdlBackend() {
     if (audio_) SDL_CloseAudioDevice(audio_);
+    if (latency_log_) std::fclose(latency_log_);
     if (surface_prescaled_) SDL_FreeSurface(surface_prescaled_);
     if (prescaled_) SDL_DestroyTexture(prescaled_);
     if (texture_) SDL_DestroyTexture(texture_);
@@ -314,6 +315,8 @@ bool SdlBackend::open() {
     SDL_StartTextInput();
 
     test_dump_path_ = SDL_getenv("PELA_WINDOW_TEST_DUMP");
+    if (const char* latency = SDL_getenv("PELA_LATENCY_LOG"); latency && *latency)
+        latency_log_ = std::fopen(latency, "w");
     if (test_dump_path_ && *test_dump_path_) std::signal(SIGUSR1, ask_for_test_dump);
 
     frame_.assign(kFramePixels, 0);
@@ -480,12 +483,17 @@ bool SdlBackend::apply(const SDL_Event& event) {
         case SDL_TEXTINPUT:
             type_bytes(dos_bytes_from_text(event.text.text));
             break;
-        case SDL_MOUSEMOTION:
+        case SDL_MOUSEMOTION: {
+            const std::uint64_t pointer_before = machine.pointer_changes;
             if (relative_active_)
                 apply_relative_motion(event.motion.xrel, event.motion.yrel);
             else if (!use_relative_mouse_)
                 apply_motion(event.motion.x, event.motion.y);
+            // Benchmarks: when a motion that moved the pointer came.
+            if (latency_log_ && motion_since_us_ == 0 && machine.pointer_changes != pointer_before)
+                motion_since_us_ = now;
             break;
+        }
         case SDL_MOUSEBUTTONDOWN:
             apply_button(event.button, true);
             break;
@@ -706,6 +714,14 @@ void SdlBackend::present_if_due(bool force) {
         draw_surface(rows);
     window_stale_ = false;
     ++frames_shown_;
+    if (latency_log_ && motion_since_us_ != 0) {
+        // Benchmarks only: how long the first motion since the last frame
+        // waited to be shown, in microseconds, a line each.
+        std::fprintf(latency_log_, "%llu\n",
+                     static_cast<unsigned long long>(now_us() - motion_since_us_));
+        if (frames_shown_ % 32 == 0) std::fflush(latency_log_);
+        motion_since_us_ = 0;
+    }
     // Frames keep to the refresh's own beat: the next one is due one
     // interval after this one was due, not after it went out.
     const std::uint64_t due = last_present_us_ + frame_interval_us_;
@@ -813,6 +829,7 @@ void SdlBackend::draw_picture_scaled(SDL_Surface* surface, const PictureLayout& 
     const int wide = kScreenWidth * layout.prescale_x, tall = kScreenHeight * layout.prescale_y;
     if (layout.fractional && surface->format->format == SDL_PIXELFORMAT_RGB888) {
         if (!surface_prescaled_ || surface_prescaled_->w != wide || surface_prescaled_->h != tall) {
+            if (latency_log_) std::fclose(latency_log_);
             if (surface_prescaled_) SDL_FreeSurface(surface_prescaled_);
             surface_prescaled_ =
                 SDL_CreateRGBSurfaceWithFormat(0, wide, tall, 32, SDL_PIXELFORMAT_RGB888);
@@ -831,6 +848,7 @@ void SdlBackend::draw_picture_scaled(SDL_Surface* surface, const PictureLayout& 
 bool SdlBackend::prepare_prescaled(const PictureLayout& layout) {
     if (!SDL_RenderTargetSupported(renderer_)) return false;
     if (!prescaled_ || prescaled_x_ != layout.prescale_x || prescaled_y_ != layout.prescale_y) {
+        if (latency_log_) std::fclose(latency_log_);
         if (surface_prescaled_) SDL_FreeSurface(surface_prescaled_);
         if (prescaled_) SDL_DestroyTexture(prescaled_);
         prescaled_ =

@@ -20,6 +20,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <deque>
 #include <functional>
 #include <string>
@@ -185,6 +186,9 @@ class SdlBackend : public Backend {
     int audio_rate_ = 0;
 
     const char* test_dump_path_ = nullptr;  // PELA_WINDOW_TEST_DUMP, tests only
+    // PELA_LATENCY_LOG, benchmarks only: the wait of each motion until shown.
+    std::FILE* latency_log_ = nullptr;
+    std::uint64_t motion_since_us_ = 0;  // when the first motion not yet shown came, 0 none
 };
 
 }  // namespace pela
