@@ -10,7 +10,7 @@ PREFIX ?= /usr/local
 
 BUILD_PACKAGES := build-essential cmake pkg-config gettext libsdl2-dev libpng-dev libvterm-dev \
                   libgtest-dev libgmock-dev libbenchmark-dev
-TEST_PACKAGES := clang libclang-rt-14-dev xvfb xauth desktop-file-utils groff-base \
+TEST_PACKAGES := clang-format clang libclang-rt-14-dev xvfb xauth desktop-file-utils groff-base \
                  python3 xdotool openbox x11-utils
 # The peers that bench/peer_compare.sh measures beside the program.
 BENCH_PACKAGES := grafx2 mtpaint

@@ -44,7 +44,9 @@ std::uint8_t key_poll() {
 
 namespace {
 
-bool is_kana_byte(std::uint8_t c) { return c >= 0xA1 && c <= 0xDF; }
+bool is_kana_byte(std::uint8_t c) {
+    return c >= 0xA1 && c <= 0xDF;
+}
 
 // Echoes one typed byte at the cursor; a half-width katakana byte is shown as
 // its character at once.
@@ -101,7 +103,14 @@ std::int16_t read_line(char* buffer, std::int16_t max) {
 std::int16_t decode_direction(int g7, int g8, int g9) {
     if (g7 != 0) {
         switch (g7) {
-            case 4: case 8: case 16: case 32: case 12: case 20: case 40: case 48:
+            case 4:
+            case 8:
+            case 16:
+            case 32:
+            case 12:
+            case 20:
+            case 40:
+            case 48:
                 return static_cast<std::int16_t>(g7);
             default:
                 return DirectionNone;

@@ -8,7 +8,9 @@ namespace pela {
 
 namespace {
 
-bool driver_present() { return machine.mouse.driver != 0; }
+bool driver_present() {
+    return machine.mouse.driver != 0;
+}
 
 // A DOS driver keeps the pointer inside its range: a new range or a new
 // position is clamped to it.
@@ -64,10 +66,14 @@ std::int16_t mouse_get(std::int16_t query) {
     machine.backend->poll(PollKind::Mouse);
     const MouseHardware& m = machine.mouse;
     switch (query) {
-        case MouseX: return static_cast<std::int16_t>(m.x);
-        case MouseY: return static_cast<std::int16_t>(m.y);
-        case MouseLeft: return m.left ? 1 : 0;
-        default: return m.right ? 1 : 0;
+        case MouseX:
+            return static_cast<std::int16_t>(m.x);
+        case MouseY:
+            return static_cast<std::int16_t>(m.y);
+        case MouseLeft:
+            return m.left ? 1 : 0;
+        default:
+            return m.right ? 1 : 0;
     }
 }
 
@@ -82,7 +88,9 @@ std::int16_t mouse_set_pos(std::int16_t x, std::int16_t y) {
     return 1;
 }
 
-std::int16_t mouse_driver_kind() { return static_cast<std::int16_t>(machine.mouse.driver); }
+std::int16_t mouse_driver_kind() {
+    return static_cast<std::int16_t>(machine.mouse.driver);
+}
 
 std::int16_t mouse_software_reset() {
     if (machine.mouse.driver != 1) return 0;

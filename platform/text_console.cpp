@@ -41,14 +41,17 @@ void TextConsole::reset() {
     reverse_ = blink_ = false;
 }
 
-int TextConsole::bottom_row() const { return plane_.function_key_line ? kTextRows - 2 : kTextRows - 1; }
+int TextConsole::bottom_row() const {
+    return plane_.function_key_line ? kTextRows - 2 : kTextRows - 1;
+}
 
 void TextConsole::clear_cells(int from, int to) {
     from = std::clamp(from, 0, kTextColumns * kTextRows);
     to = std::clamp(to, 0, kTextColumns * kTextRows);
     for (int i = from; i < to; ++i) plane_.cells[i] = TextCell{};
     // A wide character cut in half by the clear loses its other half too.
-    if (from > 0 && from < kTextColumns * kTextRows && plane_.cells[from - 1].part == CellPart::WideLeft)
+    if (from > 0 && from < kTextColumns * kTextRows &&
+        plane_.cells[from - 1].part == CellPart::WideLeft)
         plane_.cells[from - 1] = TextCell{};
     if (to < kTextColumns * kTextRows && plane_.cells[to].part == CellPart::WideRight)
         plane_.cells[to] = TextCell{};
@@ -84,7 +87,8 @@ void TextConsole::put_glyph(char32_t ch) {
         if (cell.part == CellPart::WideLeft && c + 1 < kTextColumns &&
             plane_.at(c + 1, row).part == CellPart::WideRight)
             plane_.at(c + 1, row) = TextCell{};
-        if (cell.part == CellPart::WideRight && c > 0 && plane_.at(c - 1, row).part == CellPart::WideLeft)
+        if (cell.part == CellPart::WideRight && c > 0 &&
+            plane_.at(c - 1, row).part == CellPart::WideLeft)
             plane_.at(c - 1, row) = TextCell{};
     };
     for (int i = 0; i < width; ++i) overwrite(col + i);
@@ -104,7 +108,8 @@ void TextConsole::put_glyph(char32_t ch) {
 void TextConsole::flush() {
     if (needed_ > 0) {
         needed_ = 0;
-        if (lead_ >= 0xA1 && lead_ <= 0xDF) put_glyph(static_cast<char32_t>(0xFF61 + (lead_ - 0xA1)));
+        if (lead_ >= 0xA1 && lead_ <= 0xDF)
+            put_glyph(static_cast<char32_t>(0xFF61 + (lead_ - 0xA1)));
     }
 }
 
@@ -146,28 +151,48 @@ void TextConsole::run_sequence(char final_byte) {
             const int mode = numbers.empty() ? 0 : numbers[0];
             const int start = plane_.cursor_row * kTextColumns;
             const int here = start + plane_.cursor_col;
-            if (mode == 2) clear_cells(start, start + kTextColumns);
-            else if (mode == 1) clear_cells(start, here + 1);
-            else clear_cells(here, start + kTextColumns);
+            if (mode == 2)
+                clear_cells(start, start + kTextColumns);
+            else if (mode == 1)
+                clear_cells(start, here + 1);
+            else
+                clear_cells(here, start + kTextColumns);
             break;
         }
-        case 'A': plane_.cursor_row = std::max(0, plane_.cursor_row - number(0, 1)); break;
-        case 'B': plane_.cursor_row = std::min(kTextRows - 1, plane_.cursor_row + number(0, 1)); break;
-        case 'C': plane_.cursor_col = std::min(kTextColumns - 1, plane_.cursor_col + number(0, 1)); break;
-        case 'D': plane_.cursor_col = std::max(0, plane_.cursor_col - number(0, 1)); break;
-        case 's': saved_col_ = plane_.cursor_col, saved_row_ = plane_.cursor_row; break;
-        case 'u': plane_.cursor_col = saved_col_, plane_.cursor_row = saved_row_; break;
+        case 'A':
+            plane_.cursor_row = std::max(0, plane_.cursor_row - number(0, 1));
+            break;
+        case 'B':
+            plane_.cursor_row = std::min(kTextRows - 1, plane_.cursor_row + number(0, 1));
+            break;
+        case 'C':
+            plane_.cursor_col = std::min(kTextColumns - 1, plane_.cursor_col + number(0, 1));
+            break;
+        case 'D':
+            plane_.cursor_col = std::max(0, plane_.cursor_col - number(0, 1));
+            break;
+        case 's':
+            saved_col_ = plane_.cursor_col, saved_row_ = plane_.cursor_row;
+            break;
+        case 'u':
+            plane_.cursor_col = saved_col_, plane_.cursor_row = saved_row_;
+            break;
         case 'm': {
             if (numbers.empty()) {
                 color_ = 7, reverse_ = blink_ = false;
                 break;
             }
             for (int n : numbers) {
-                if (n == 0) color_ = 7, reverse_ = blink_ = false;
-                else if (n == 5) blink_ = true;
-                else if (n == 7) reverse_ = true;
-                else if (n >= 30 && n <= 37) color_ = kTextColorOfDigit[n - 30];
-                else if (n >= 40 && n <= 47) color_ = kTextColorOfDigit[n - 40], reverse_ = true;
+                if (n == 0)
+                    color_ = 7, reverse_ = blink_ = false;
+                else if (n == 5)
+                    blink_ = true;
+                else if (n == 7)
+                    reverse_ = true;
+                else if (n >= 30 && n <= 37)
+                    color_ = kTextColorOfDigit[n - 30];
+                else if (n >= 40 && n <= 47)
+                    color_ = kTextColorOfDigit[n - 40], reverse_ = true;
             }
             break;
         }
@@ -209,22 +234,34 @@ bool TextConsole::write(std::uint8_t byte) {
         flush();  // not a continuation: the lead byte stands alone
     }
     if (byte >= 0x80) {
-        if (byte >= 0xC2 && byte <= 0xDF) lead_ = byte, partial_ = byte & 0x1F, needed_ = 1;
-        else if (byte >= 0xE0 && byte <= 0xEF) lead_ = byte, partial_ = byte & 0x0F, needed_ = 2;
-        else if (byte >= 0xF0 && byte <= 0xF4) lead_ = byte, partial_ = byte & 0x07, needed_ = 3;
-        else if (byte >= 0xA1 && byte <= 0xDF) put_glyph(static_cast<char32_t>(0xFF61 + (byte - 0xA1)));
+        if (byte >= 0xC2 && byte <= 0xDF)
+            lead_ = byte, partial_ = byte & 0x1F, needed_ = 1;
+        else if (byte >= 0xE0 && byte <= 0xEF)
+            lead_ = byte, partial_ = byte & 0x0F, needed_ = 2;
+        else if (byte >= 0xF0 && byte <= 0xF4)
+            lead_ = byte, partial_ = byte & 0x07, needed_ = 3;
+        else if (byte >= 0xA1 && byte <= 0xDF)
+            put_glyph(static_cast<char32_t>(0xFF61 + (byte - 0xA1)));
         return false;
     }
     switch (byte) {
-        case 0x1B: mode_ = Mode::Escape; return false;
-        case 0x07: return true;
-        case '\r': plane_.cursor_col = 0; return false;
-        case '\n': newline(); return false;
+        case 0x1B:
+            mode_ = Mode::Escape;
+            return false;
+        case 0x07:
+            return true;
+        case '\r':
+            plane_.cursor_col = 0;
+            return false;
+        case '\n':
+            newline();
+            return false;
         case 0x08:
             if (plane_.cursor_col > 0) --plane_.cursor_col;
             return false;
         case '\t':
-            do put_glyph(U' '); while (plane_.cursor_col % 8 != 0);
+            do put_glyph(U' ');
+            while (plane_.cursor_col % 8 != 0);
             return false;
         default:
             break;

@@ -12,7 +12,7 @@
 namespace pela {
 
 class TextConsole {
-public:
+  public:
     explicit TextConsole(TextPlane& plane) : plane_(plane) {}
 
     // Feeds one byte. Returns true when the byte was BEL (the caller beeps).
@@ -27,7 +27,7 @@ public:
     bool reverse() const { return reverse_; }
     bool blink() const { return blink_; }
 
-private:
+  private:
     void put_glyph(char32_t ch);
     void newline();
     void scroll_up();

@@ -9,13 +9,17 @@ constexpr std::uint64_t kTickUs = 10000;  // 100 Hz
 }
 
 void hook_break(std::int16_t restore) {
-    if (restore == 0) machine.break_hooked = true;
-    else if (restore == 1) machine.break_hooked = false;
+    if (restore == 0)
+        machine.break_hooked = true;
+    else if (restore == 1)
+        machine.break_hooked = false;
 }
 
 void hook_copy_key(std::int16_t restore) {
-    if (restore == 0) machine.copy_key_hooked = true;
-    else if (restore == 1) machine.copy_key_hooked = false;
+    if (restore == 0)
+        machine.copy_key_hooked = true;
+    else if (restore == 1)
+        machine.copy_key_hooked = false;
 }
 
 void timer_init() {

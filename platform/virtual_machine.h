@@ -38,27 +38,27 @@ struct PaletteLevels {
 
 // The resident mouse driver's view of the pointer.
 struct MouseHardware {
-    int driver = 0;                 // MouseDriverKind found by mouse_init (0 none)
-    int installed_kind = 1;         // what a reset finds: 0 none, 1 Microsoft, 2 PC-98
-    int x = 0, y = 0;               // pointer position, always inside the range
+    int driver = 0;          // MouseDriverKind found by mouse_init (0 none)
+    int installed_kind = 1;  // what a reset finds: 0 none, 1 Microsoft, 2 PC-98
+    int x = 0, y = 0;        // pointer position, always inside the range
     bool left = false, right = false;
     int range_x1 = 0, range_y1 = 0, range_x2 = 639, range_y2 = 399;
-    int show_level = -1;            // shown while 0; show raises to 0, hide lowers
-    int ratio_h = 8, ratio_v = 8;   // mickeys per 8 pixels
+    int show_level = -1;           // shown while 0; show raises to 0, hide lowers
+    int ratio_h = 8, ratio_v = 8;  // mickeys per 8 pixels
     bool visible() const { return show_level >= 0; }
 };
 
 struct VirtualMachine {
     // Capabilities the start-up checks find.
-    bool has_graphics = true;       // 16-colour graphics present (BIOS 0000:054C bit 2)
+    bool has_graphics = true;  // 16-colour graphics present (BIOS 0000:054C bit 2)
 
     // Graphics
-    bool graphics_mode = false;     // set up by graphics_init, undone by graphics_shutdown
+    bool graphics_mode = false;  // set up by graphics_init, undone by graphics_shutdown
     std::array<GraphicsPageMemory, 2> pages{};
-    int access_page = 0;            // page that every pixel read and write reaches
+    int access_page = 0;  // page that every pixel read and write reaches
     int display_page = 0;
     std::array<PaletteLevels, 16> palette{};
-    bool graphics_shown = false;    // graphics layer on (INT 18h 40h / 41h)
+    bool graphics_shown = false;  // graphics layer on (INT 18h 40h / 41h)
 
     // True colour: a 640 x 400 picture of 0x00RRGGBB pixels (rows from the
     // top) that the compositor shows in place of the graphics layer while it
@@ -71,20 +71,20 @@ struct VirtualMachine {
     TextPlane text{};
     TextConsole console{text};
     std::string* console_record = nullptr;  // tests: every byte sent to the console is appended
-    bool text_shown = true;         // text layer on (INT 18h 0Ch / 0Dh)
+    bool text_shown = true;                 // text layer on (INT 18h 0Ch / 0Dh)
 
     // Input
     MouseHardware mouse{};
-    std::array<std::uint8_t, 16> key_groups{};   // one bit a held PC-98 key code
-    std::deque<std::uint8_t> keyboard_buffer;    // typed bytes (DOS buffer)
+    std::array<std::uint8_t, 16> key_groups{};  // one bit a held PC-98 key code
+    std::deque<std::uint8_t> keyboard_buffer;   // typed bytes (DOS buffer)
 
     // Interrupt hooks and the tick timer
-    bool break_hooked = false;      // INT 23h has the empty handler
-    bool copy_key_hooked = false;   // INT 05h has the empty handler
+    bool break_hooked = false;     // INT 23h has the empty handler
+    bool copy_key_hooked = false;  // INT 05h has the empty handler
     bool timer_initialised = false;
-    bool timer_hooked = false;      // the 100 Hz tick handler is installed
-    std::uint64_t tick_base_us = 0; // clock reading at the last timer_reset
-    std::uint32_t tick_count = 0;   // ticks counted while hooked
+    bool timer_hooked = false;       // the 100 Hz tick handler is installed
+    std::uint64_t tick_base_us = 0;  // clock reading at the last timer_reset
+    std::uint32_t tick_count = 0;    // ticks counted while hooked
 
     // BIOS work byte 0000:0500 (bit 5 is cleared at start-up, set at shutdown)
     std::uint8_t bios_0500 = 0x20;
@@ -106,7 +106,10 @@ struct VirtualMachine {
 
     Backend* backend = nullptr;
 
-    Plane& plane(int p) { ++change_count; return pages[access_page].planes[p]; }
+    Plane& plane(int p) {
+        ++change_count;
+        return pages[access_page].planes[p];
+    }
     const Plane& plane_read(int p) const { return pages[access_page].planes[p]; }
 };
 
@@ -120,7 +123,7 @@ void reset_machine(Backend* backend = nullptr);
 void press_key(int key_code);
 void release_key(int key_code);
 void release_all_input();
-void move_mouse_to(int x, int y);   // clamped to the driver's range
+void move_mouse_to(int x, int y);  // clamped to the driver's range
 void set_mouse_buttons(bool left, bool right);
 void type_bytes(std::string_view bytes);
 

@@ -29,6 +29,8 @@ std::int16_t xor_box(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int
                      PlaneBit plane);
 std::int16_t xor_circle(std::int16_t cx, std::int16_t cy, std::int16_t r, PlaneBit plane);
 
-constexpr bool on_screen(int x, int y) { return x >= 0 && x <= 639 && y >= 0 && y <= 399; }
+constexpr bool on_screen(int x, int y) {
+    return x >= 0 && x <= 639 && y >= 0 && y <= 399;
+}
 
 }  // namespace pela

@@ -21,14 +21,29 @@ namespace {
 
 void run_tool_handler(std::int16_t tool) {
     switch (tool) {
-        case ToolPset: tool_pset(); break;
-        case ToolLine: tool_line(); break;
-        case ToolBox: tool_box(); break;
-        case ToolBoxfill: tool_boxfill(); break;
-        case ToolCircle: tool_circle(); break;
-        case ToolPaint: tool_paint(); break;
-        case ToolCopy: tool_copy(); break;
-        default: break;  // no handler for any other value
+        case ToolPset:
+            tool_pset();
+            break;
+        case ToolLine:
+            tool_line();
+            break;
+        case ToolBox:
+            tool_box();
+            break;
+        case ToolBoxfill:
+            tool_boxfill();
+            break;
+        case ToolCircle:
+            tool_circle();
+            break;
+        case ToolPaint:
+            tool_paint();
+            break;
+        case ToolCopy:
+            tool_copy();
+            break;
+        default:
+            break;  // no handler for any other value
     }
 }
 

@@ -144,7 +144,9 @@ bool select_and_place(Point a) {
 
 }  // namespace
 
-std::string copy_work_file_path() { return join_path(editor.work_dir, "PELACOPY.TMP"); }
+std::string copy_work_file_path() {
+    return join_path(editor.work_dir, "PELACOPY.TMP");
+}
 
 void tool_copy() {
     for (;;) {

@@ -40,7 +40,9 @@ void info_show() {
         print_text("                      ");
 }
 
-void info_show_position() { show_first_line(); }
+void info_show_position() {
+    show_first_line();
+}
 
 void info_reset() {
     clear_screen(ClearBoth);

@@ -36,7 +36,8 @@ TEST_F(MouseTest, RangeConfinesThePointerAndRefusesOutsideTheScreen) {
         {0, -1, 639, 399, 0, 0, 0, 0, 0},
         {100, 50, 200, 60, 1, 0, 399, 100, 60},
         {200, 60, 100, 50, 1, 639, 0, 200, 50},  // corners in the wrong order are not checked
-        {640, 400, 639, 399, 1, 0, 0, 639, 399},  // a corner past the edge keeps the pointer on screen
+        {640, 400, 639, 399, 1, 0, 0, 639,
+         399},  // a corner past the edge keeps the pointer on screen
     };
     for (const int kind : {1, 2}) {
         for (const Case& c : cases) {

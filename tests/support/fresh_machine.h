@@ -12,7 +12,7 @@ namespace pela::testing {
 
 template <typename BackendType>
 class FreshMachineOn : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         reset_machine(&backend);
         reset_editor_state();

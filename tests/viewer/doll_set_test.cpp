@@ -112,7 +112,7 @@ TEST(DollSet, MissingFilesAndACelWithoutPaletteDrawWhatTheyCan) {
     EXPECT_EQ(border_color(d, 0), 0u);
 }
 
-TEST(DollSet, EightBitCelTakesItsColoursFromAllOfA256ColourPalette) {
+TEST(DollSet, EightBitCelTakesItsColorsFromAllOfA256ColorPalette) {
     SetPalette palette;
     palette.colors = 256;
     palette.groups = 1;
