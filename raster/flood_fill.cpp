@@ -49,28 +49,19 @@ struct Span {
 };
 
 // The fill works on a bitmap of the seed colour, 64 pixels a word (bit 63 - i
-// is pixel i of the word), made from the planes row by row as the fill first
-// reaches a row. Painting clears bits; the planes are written once at the end
-// (or where a failed push stops the fill), for every pixel whose bit was
-// cleared. That gives exactly the pixels of a pixel-by-pixel walk with
+// is pixel i of the word), made from the whole page before the fill starts.
+// Painting clears bits; the planes are written once at the end (or where a
+// failed push stops the fill), for every pixel whose bit was cleared. That gives exactly the pixels of a pixel-by-pixel walk with
 // get_pixel and put_pixel: every pixel painted had the seed colour, which is
 // not protected, so put_pixel would write each one.
-struct SeedBitmap {
-    std::array<std::uint64_t, kScreenHeight * kWordsPerRow> now{};    // still of the seed colour
-    std::array<std::uint64_t, kScreenHeight * kWordsPerRow> start{};  // as the row was read
-    std::array<bool, kScreenHeight> read{};
-};
-
-SeedBitmap seed_bitmap;
+std::array<std::uint64_t, kScreenHeight * kWordsPerRow> seed_bitmap{};  // still of the seed colour
 
 // What the loop uses lives in locals (the stack's block and top too), so
 // that the compiler keeps them in registers.
 std::int16_t run_fill(int x, int y, int seed, int color) {
     std::array<std::uint8_t*, kPlaneCount> planes{};
     for (int p = 0; p < kPlaneCount; ++p) planes[p] = machine.plane(p).data();
-    std::uint64_t* const bits = seed_bitmap.now.data();
-    bool* const row_read = seed_bitmap.read.data();
-    std::fill(seed_bitmap.read.begin(), seed_bitmap.read.end(), false);
+    std::uint64_t* const bits = seed_bitmap.data();
 
     // The planes are read and written in memory order; a byte swap is
     // bitwise, so one swap of the combined word puts its pixels in order.
@@ -89,39 +80,36 @@ std::int16_t run_fill(int x, int y, int seed, int color) {
     const std::uint64_t color0 = spread(color, 1), color1 = spread(color, 2);
     const std::uint64_t color2 = spread(color, 4), color3 = spread(color, 8);
 
-    // Row `row` of the bitmap, read from the planes the first time.
-    auto read_row = [&](int row) PELA_INLINE {
-        if (row_read[row]) return;
-        row_read[row] = true;
-        for (int word = 0; word < kWordsPerRow; ++word) {
-            const int offset = row * kBytesPerRow + word * 8;
-            const std::uint64_t differ =
-                (raw(planes[0] + offset) ^ seed0) | (raw(planes[1] + offset) ^ seed1) |
-                (raw(planes[2] + offset) ^ seed2) | (raw(planes[3] + offset) ^ seed3);
-            const std::uint64_t mask = in_pixel_order(~differ);
-            bits[row * kWordsPerRow + word] = mask;
-            seed_bitmap.start[row * kWordsPerRow + word] = mask;
-        }
+    // The bitmap, read from the planes: every row up front, which costs
+    // less than a memset of the planes and leaves the loop below no row to
+    // test for having been read.
+    constexpr int kWords = kScreenHeight * kWordsPerRow;
+    auto of_seed = [&](std::uint64_t p0, std::uint64_t p1, std::uint64_t p2, std::uint64_t p3) {
+        return ~((p0 ^ seed0) | (p1 ^ seed1) | (p2 ^ seed2) | (p3 ^ seed3));
     };
-    // Every pixel painted so far takes the fill colour in the planes.
+    for (int index = 0; index < kWords; ++index) {
+        const int offset = index * 8;
+        bits[index] = in_pixel_order(of_seed(raw(planes[0] + offset), raw(planes[1] + offset),
+                                             raw(planes[2] + offset), raw(planes[3] + offset)));
+    }
+    // Every pixel painted so far takes the fill colour in the planes. The
+    // planes still hold the picture as it was read, so a pixel was painted
+    // when it was of the seed colour there and its bit is clear now; a word
+    // with nothing painted is written back as it was.
     auto write_planes = [&] {
-        for (int row = 0; row < kScreenHeight; ++row) {
-            if (!row_read[row]) continue;
-            for (int word = 0; word < kWordsPerRow; ++word) {
-                const int index = row * kWordsPerRow + word;
-                const std::uint64_t painted =
-                    in_pixel_order(seed_bitmap.start[index] & ~bits[index]);
-                if (painted == 0) continue;
-                const int offset = row * kBytesPerRow + word * 8;
-                auto blend = [painted, &raw](std::uint8_t* plane, std::uint64_t fill) {
-                    const std::uint64_t blended = (raw(plane) & ~painted) | (fill & painted);
-                    std::memcpy(plane, &blended, sizeof blended);
-                };
-                blend(planes[0] + offset, color0);
-                blend(planes[1] + offset, color1);
-                blend(planes[2] + offset, color2);
-                blend(planes[3] + offset, color3);
-            }
+        for (int index = 0; index < kWords; ++index) {
+            const int offset = index * 8;
+            const std::uint64_t p0 = raw(planes[0] + offset), p1 = raw(planes[1] + offset);
+            const std::uint64_t p2 = raw(planes[2] + offset), p3 = raw(planes[3] + offset);
+            const std::uint64_t painted = of_seed(p0, p1, p2, p3) & ~in_pixel_order(bits[index]);
+            auto blend = [painted](std::uint8_t* plane, std::uint64_t old, std::uint64_t fill) {
+                const std::uint64_t blended = (old & ~painted) | (fill & painted);
+                std::memcpy(plane, &blended, sizeof blended);
+            };
+            blend(planes[0] + offset, p0, color0);
+            blend(planes[1] + offset, p1, color1);
+            blend(planes[2] + offset, p2, color2);
+            blend(planes[3] + offset, p3, color3);
         }
     };
     auto paint = [&](int row, int left, int right) PELA_INLINE {
@@ -173,7 +161,6 @@ std::int16_t run_fill(int x, int y, int seed, int color) {
                               int ny) PELA_INLINE {
         const int first = from >> 6, last = to >> 6;
         std::uint64_t left_of_word = 0;  // bit 63: the pixel before the word is in a run
-        read_row(ny);
         for (int word = first; word <= last; ++word) {
             std::uint64_t mask = bits[ny * kWordsPerRow + word];
             if (word == first) mask &= kAllBits >> (from & 63);
@@ -192,6 +179,23 @@ std::int16_t run_fill(int x, int y, int seed, int color) {
         return true;
     };
 
+    // Older entries whose seeds lie in the span lx..rx just filled on row
+    // ey are done already, and so are the new children that lie in such an
+    // entry's own parent span.
+    auto retire_older = [&](int newest_older, int ey, int lx, int rx) PELA_INLINE {
+        for (int index = 0; index <= newest_older; ++index) {
+            FillSeed& older = entries[index];
+            if (older.y != ey || older.x < lx || older.x > rx) break;
+            older.active = 0;
+            for (int child = newest_older + 1; child <= top; ++child) {
+                FillSeed& pushed = entries[child];
+                if (pushed.y == older.parent_row && pushed.x >= older.parent_left &&
+                    pushed.x <= older.parent_right)
+                    pushed.active = 0;
+            }
+        }
+    };
+
     push(x, y, 0, -1, -1);
     while (top >= 0) {
         const FillSeed& entry = entries[top];
@@ -202,11 +206,51 @@ std::int16_t run_fill(int x, int y, int seed, int color) {
         const int ex = entry.x, ey = entry.y;
         const Span parent{entry.parent_left, entry.parent_right, entry.parent_row};
 
+        // A run that lies inside one word (a narrow corridor, a cell of a
+        // grid): its span, its neighbours' runs and their seeds come from
+        // single words. On the row the entry came from the parent span is
+        // painted already, so it holds no run start to skip.
+        // When such a run leaves exactly one new seed, that seed is the next
+        // entry: the loop goes on with it here.
+        bool narrow = false;
+        for (int cx = ex, cy = ey;;) {
+            const int word = cx >> 6, bit = cx & 63;
+            std::uint64_t* const row_bits = bits + cy * kWordsPerRow;
+            const std::uint64_t mask = row_bits[word];
+            const int left_run = std::countr_one(mask >> (63 - bit));
+            const int lx = cx - left_run + 1;
+            const int rx = bit < 63 ? cx + std::countl_one(mask << (bit + 1)) : cx;
+            if (left_run == 0 || (lx == word * 64 && word > 0) ||
+                (rx == word * 64 + 63 && word < kWordsPerRow - 1))
+                break;
+            narrow = true;
+            const std::uint64_t span = (kAllBits >> (lx & 63)) & (kAllBits << (63 - (rx & 63)));
+            row_bits[word] = mask & ~span;
+            --top;
+            const int newest_older = top;
+            auto seeds = [&](int ny) PELA_INLINE {
+                const std::uint64_t runs = bits[ny * kWordsPerRow + word] & span;
+                std::uint64_t starts = runs & ~(runs >> 1);
+                while (starts != 0) {
+                    const int at = std::countl_zero(starts);
+                    starts &= kAllBits >> at >> 1;
+                    if (!push(word * 64 + at, ny, lx, rx, cy)) return false;
+                }
+                return true;
+            };
+            if (cy < 399 && !seeds(cy + 1)) return finish(0);
+            if (cy > 0 && !seeds(cy - 1)) return finish(0);
+            retire_older(newest_older, cy, lx, rx);
+            if (top != newest_older + 1 || entries[top].active == 0) break;
+            cx = entries[top].x;
+            cy = entries[top].y;
+        }
+        if (narrow) continue;
+
         // The run through the entry's pixel: leftwards from ex, rightwards
         // from ex + 1 (lx > rx when ex had been recoloured and ex + 1 is not
         // of the seed colour).
         const int word = ex >> 6, bit = ex & 63;
-        read_row(ey);
         const std::uint64_t* const row_bits = bits + ey * kWordsPerRow;
         const std::uint64_t mask = row_bits[word];
         int lx = ex - std::countr_one(mask >> (63 - bit)) + 1;
@@ -241,20 +285,7 @@ std::int16_t run_fill(int x, int y, int seed, int color) {
         if (ey > 0 && !scan(ey - 1)) return finish(0);
         if (lx > rx) continue;
 
-        // Older entries whose seeds lie in the span just filled are done
-        // already, and so are the new children that lie in such an entry's
-        // own parent span.
-        for (int index = 0; index <= newest_older; ++index) {
-            FillSeed& older = entries[index];
-            if (older.y != ey || older.x < lx || older.x > rx) break;
-            older.active = 0;
-            for (int child = newest_older + 1; child <= top; ++child) {
-                FillSeed& pushed = entries[child];
-                if (pushed.y == older.parent_row && pushed.x >= older.parent_left &&
-                    pushed.x <= older.parent_right)
-                    pushed.active = 0;
-            }
-        }
+        retire_older(newest_older, ey, lx, rx);
     }
     return finish(1);
 }
