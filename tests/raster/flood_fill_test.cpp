@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
+#include <string>
 #include <vector>
 
 #include "platform/virtual_machine.h"
@@ -62,6 +64,69 @@ class FloodFillTest : public testing::FreshMachine {
             }
         }
         return p;
+    }
+
+    // The scan-line fill pixel by pixel, with its own seed stack of at most
+    // `limit` entries: the order of work, the seeds and where a full stack
+    // stops the fill, as flood_fill must reproduce them. Returns the fill's
+    // result; `peak` gets the most entries held at once.
+    static int reference_scanline_fill(Picture& p, int x, int y, int color, std::size_t limit,
+                                       std::size_t& peak) {
+        const int seed = p[y * 640 + x];
+        if (seed == color) return 0;
+        std::vector<FillSeed> stack;
+        peak = 0;
+        auto at = [&p](int px, int py) -> std::uint8_t& { return p[py * 640 + px]; };
+        auto push = [&](int sx, int sy, int left, int right, int row) {
+            if (stack.size() == limit) return false;
+            stack.push_back({static_cast<std::int16_t>(sx), static_cast<std::int16_t>(sy),
+                             static_cast<std::int16_t>(left), static_cast<std::int16_t>(right),
+                             static_cast<std::int16_t>(row), 1});
+            peak = std::max(peak, stack.size());
+            return true;
+        };
+        push(x, y, 0, -1, -1);
+        while (!stack.empty()) {
+            const FillSeed e = stack.back();
+            if (e.active == 0) {
+                stack.pop_back();
+                continue;
+            }
+            int lx = e.x;
+            while (lx >= 0 && at(lx, e.y) == seed) at(lx--, e.y) = static_cast<std::uint8_t>(color);
+            ++lx;
+            int rx = e.x + 1;
+            while (rx <= 639 && at(rx, e.y) == seed) at(rx++, e.y) = static_cast<std::uint8_t>(color);
+            --rx;
+            stack.pop_back();
+            const int newest_older = static_cast<int>(stack.size()) - 1;
+            for (const int ny : {e.y + 1, e.y - 1}) {
+                if (ny < 0 || ny > 399) continue;
+                bool outside = true;
+                for (int i = lx; i <= rx; ++i) {
+                    if (outside && at(i, ny) == seed) {
+                        outside = false;
+                        const bool skip =
+                            ny == e.parent_row && e.parent_left <= i && i <= e.parent_right;
+                        if (!skip && !push(i, ny, lx, rx, e.y)) return 0;
+                    } else if (!outside && at(i, ny) != seed) {
+                        outside = true;
+                    }
+                }
+            }
+            for (int index = 0; index <= newest_older; ++index) {
+                FillSeed& older = stack[index];
+                if (older.y != e.y || older.x < lx || older.x > rx) break;
+                older.active = 0;
+                for (std::size_t child = newest_older + 1; child < stack.size(); ++child) {
+                    FillSeed& pushed = stack[child];
+                    if (pushed.y == older.parent_row && pushed.x >= older.parent_left &&
+                        pushed.x <= older.parent_right)
+                        pushed.active = 0;
+                }
+            }
+        }
+        return 1;
     }
 
     static int first_difference(const Picture& a, const Picture& b) {
@@ -127,6 +192,64 @@ TEST_F(FloodFillTest, MatchesAPlainWalkOnIrregularPictures) {
         const int wrong = first_difference(picture(), expected);
         EXPECT_EQ(wrong, -1) << "pattern " << c.pattern << ": first wrong pixel (" << wrong % 640
                              << ", " << wrong / 640 << ")";
+    }
+}
+
+TEST_F(FloodFillTest, MatchesTheScanLineWalkPixelForPixelEvenWhenTheStackRunsOut) {
+    // Random boxes, lines and specks, some shapes dense with narrow runs;
+    // each filled with the stack unbounded and with limits that stop the
+    // fill part-way. The result, the pixels and the stack's peak must all be
+    // those of the pixel-by-pixel walk.
+    std::uint32_t state = 12345;
+    auto next = [&state](int range) {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<int>((state >> 8) % static_cast<std::uint32_t>(range));
+    };
+    auto c16 = [](int v) { return static_cast<std::int16_t>(v); };
+    for (int shape = 0; shape < 24; ++shape) {
+        SCOPED_TRACE("shape " + std::to_string(shape));
+        clear_planes();
+        const int colors = 2 + shape % 3;
+        const int items = shape % 4 == 0 ? 40 : 1500;
+        for (int i = 0; i < items; ++i) {
+            const int x = next(640), y = next(400), w = next(shape % 2 ? 8 : 120), h = next(30);
+            const auto color = c16(1 + next(colors));
+            switch (next(4)) {
+            case 0:
+                fill_box(c16(x), c16(y), c16(std::min(639, x + w)), c16(std::min(399, y + h)),
+                         color);
+                break;
+            case 1:
+                draw_line(c16(x), c16(y), c16(std::min(639, x + w)), c16(std::min(399, y + h)),
+                          color);
+                break;
+            case 2:
+                draw_line(c16(x), c16(y), c16(x), c16(std::min(399, y + h * 4)), color);
+                break;
+            default:
+                put_pixel(c16(x), c16(y), color);
+            }
+        }
+        const int sx = next(640), sy = next(400);
+        const int fill_color = next(16);
+        const Picture before = picture();
+        for (const std::size_t limit : {SIZE_MAX, std::size_t{100}, std::size_t{50}}) {
+            SCOPED_TRACE("stack limit " + std::to_string(limit));
+            show(before);
+            release_fill_stack();
+            set_fill_stack_limit(limit);
+            Picture expected = before;
+            std::size_t expected_peak = 0;
+            const int expected_result =
+                reference_scanline_fill(expected, sx, sy, fill_color, limit, expected_peak);
+            EXPECT_EQ(flood_fill(c16(sx), c16(sy), c16(fill_color)), expected_result);
+            const int wrong = first_difference(picture(), expected);
+            EXPECT_EQ(wrong, -1) << "first wrong pixel (" << wrong % 640 << ", " << wrong / 640
+                                 << ")";
+            if (before[sy * 640 + sx] != fill_color) {
+                EXPECT_EQ(fill_stack_peak(), expected_peak);
+            }
+        }
     }
 }
 
