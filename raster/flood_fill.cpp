@@ -113,12 +113,17 @@ std::int16_t run_fill(int x, int y, int seed, int color) {
         }
     };
     auto paint = [&](int row, int left, int right) PELA_INLINE {
-        for (int word = left >> 6; word <= right >> 6; ++word) {
-            std::uint64_t mask = kAllBits;
-            if (word == left >> 6) mask &= kAllBits >> (left & 63);
-            if (word == right >> 6) mask &= kAllBits << (63 - (right & 63));
-            bits[row * kWordsPerRow + word] &= ~mask;
+        std::uint64_t* const row_bits = bits + row * kWordsPerRow;
+        const int first = left >> 6, last = right >> 6;
+        const std::uint64_t head = kAllBits >> (left & 63);
+        const std::uint64_t tail = kAllBits << (63 - (right & 63));
+        if (first == last) {
+            row_bits[first] &= ~(head & tail);
+            return;
         }
+        row_bits[first] &= ~head;
+        for (int word = first + 1; word < last; ++word) row_bits[word] = 0;
+        row_bits[last] &= ~tail;
     };
 
     FillSeed* entries = fill_stack.entries;
@@ -133,7 +138,7 @@ std::int16_t run_fill(int x, int y, int seed, int color) {
     };
     auto push = [&](int sx, int sy, int parent_left, int parent_right, int parent_row) PELA_INLINE {
         const auto index = static_cast<std::size_t>(top + 1);
-        if (index == capacity) {
+        if (index == capacity) [[unlikely]] {
             if (!resize_fill_stack(capacity + kFillStackStep)) return false;
             entries = fill_stack.entries;
             capacity = fill_stack.capacity;
@@ -148,7 +153,7 @@ std::int16_t run_fill(int x, int y, int seed, int color) {
         entry.parent_row = static_cast<std::int16_t>(parent_row);
         entry.active = 1;
         top = static_cast<int>(index);
-        if (index + 1 > peak) peak = index + 1;
+        peak = std::max(peak, index + 1);
         return true;
     };
 
@@ -160,11 +165,9 @@ std::int16_t run_fill(int x, int y, int seed, int color) {
     auto scan_child_row = [&](const Span& parent, int lx, int rx, int from, int to, int cy,
                               int ny) PELA_INLINE {
         const int first = from >> 6, last = to >> 6;
+        const std::uint64_t* const row_bits = bits + ny * kWordsPerRow;
         std::uint64_t left_of_word = 0;  // bit 63: the pixel before the word is in a run
-        for (int word = first; word <= last; ++word) {
-            std::uint64_t mask = bits[ny * kWordsPerRow + word];
-            if (word == first) mask &= kAllBits >> (from & 63);
-            if (word == last) mask &= kAllBits << (63 - (to & 63));
+        auto one_word = [&](int word, std::uint64_t mask) PELA_INLINE {
             std::uint64_t starts = mask & ~((mask >> 1) | left_of_word);
             left_of_word = mask << 63;
             while (starts != 0) {
@@ -175,14 +178,26 @@ std::int16_t run_fill(int x, int y, int seed, int color) {
                     ny == parent.row && parent.left <= start && start <= parent.right;
                 if (!in_parent_span && !push(start, ny, lx, rx, cy)) return false;
             }
-        }
-        return true;
+            return true;
+        };
+        const std::uint64_t head = kAllBits >> (from & 63);
+        const std::uint64_t tail = kAllBits << (63 - (to & 63));
+        if (first > last) return true;  // an empty span across a word boundary
+        if (first == last) return one_word(first, row_bits[first] & head & tail);
+        if (!one_word(first, row_bits[first] & head)) return false;
+        for (int word = first + 1; word < last; ++word)
+            if (!one_word(word, row_bits[word])) return false;
+        return one_word(last, row_bits[last] & tail);
     };
 
     // Older entries whose seeds lie in the span lx..rx just filled on row
     // ey are done already, and so are the new children that lie in such an
     // entry's own parent span.
     auto retire_older = [&](int newest_older, int ey, int lx, int rx) PELA_INLINE {
+        if (newest_older < 0) return;
+        const FillSeed& oldest = entries[0];
+        if (oldest.y != ey || oldest.x < lx || oldest.x > rx) [[likely]]
+            return;
         for (int index = 0; index <= newest_older; ++index) {
             FillSeed& older = entries[index];
             if (older.y != ey || older.x < lx || older.x > rx) break;
@@ -213,10 +228,11 @@ std::int16_t run_fill(int x, int y, int seed, int color) {
         // When such a run leaves exactly one new seed, that seed is the next
         // entry: the loop goes on with it here.
         bool narrow = false;
+        std::uint64_t next_mask = bits[ey * kWordsPerRow + (ex >> 6)];
         for (int cx = ex, cy = ey;;) {
             const int word = cx >> 6, bit = cx & 63;
             std::uint64_t* const row_bits = bits + cy * kWordsPerRow;
-            const std::uint64_t mask = row_bits[word];
+            const std::uint64_t mask = next_mask;  // row_bits[word]
             const int left_run = std::countr_one(mask >> (63 - bit));
             const int lx = cx - left_run + 1;
             const int rx = bit < 63 ? cx + std::countl_one(mask << (bit + 1)) : cx;
@@ -228,13 +244,18 @@ std::int16_t run_fill(int x, int y, int seed, int color) {
             row_bits[word] = mask & ~span;
             --top;
             const int newest_older = top;
+            int last_x = 0, last_y = 0;  // the seed pushed last, and the word it lies in
             auto seeds = [&](int ny) PELA_INLINE {
-                const std::uint64_t runs = bits[ny * kWordsPerRow + word] & span;
+                const std::uint64_t row_word = bits[ny * kWordsPerRow + word];
+                const std::uint64_t runs = row_word & span;
+                if (runs != 0) next_mask = row_word;
                 std::uint64_t starts = runs & ~(runs >> 1);
                 while (starts != 0) {
                     const int at = std::countl_zero(starts);
                     starts &= kAllBits >> at >> 1;
-                    if (!push(word * 64 + at, ny, lx, rx, cy)) return false;
+                    last_x = word * 64 + at;
+                    last_y = ny;
+                    if (!push(last_x, ny, lx, rx, cy)) return false;
                 }
                 return true;
             };
@@ -242,8 +263,8 @@ std::int16_t run_fill(int x, int y, int seed, int color) {
             if (cy > 0 && !seeds(cy - 1)) return finish(0);
             retire_older(newest_older, cy, lx, rx);
             if (top != newest_older + 1 || entries[top].active == 0) break;
-            cx = entries[top].x;
-            cy = entries[top].y;
+            cx = last_x;
+            cy = last_y;
         }
         if (narrow) continue;
 
