@@ -65,15 +65,6 @@ std::int16_t run_fill(int x, int y, int seed, int color) {
 
     // The planes are read and written in memory order; a byte swap is
     // bitwise, so one swap of the combined word puts its pixels in order.
-    auto raw = [](const std::uint8_t* bytes) {
-        std::uint64_t word;
-        std::memcpy(&word, bytes, sizeof word);
-        return word;
-    };
-    auto in_pixel_order = [](std::uint64_t word) {
-        if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
-        return word;
-    };
     auto spread = [](int value, int bit) { return (value & bit) ? kAllBits : 0; };
     const std::uint64_t seed0 = spread(seed, 1), seed1 = spread(seed, 2);
     const std::uint64_t seed2 = spread(seed, 4), seed3 = spread(seed, 8);
@@ -83,33 +74,53 @@ std::int16_t run_fill(int x, int y, int seed, int color) {
     // The bitmap, read from the planes: every row up front, which costs
     // less than a memset of the planes and leaves the loop below no row to
     // test for having been read.
-    constexpr int kWords = kScreenHeight * kWordsPerRow;
-    auto of_seed = [&](std::uint64_t p0, std::uint64_t p1, std::uint64_t p2, std::uint64_t p3) {
-        return ~((p0 ^ seed0) | (p1 ^ seed1) | (p2 ^ seed2) | (p3 ^ seed3));
+    // The whole-page passes take two words at a time in vector registers.
+    using Pair = std::uint64_t __attribute__((vector_size(16)));
+    using Halves = std::uint16_t __attribute__((vector_size(16)));
+    auto load = [](const void* from) {
+        Pair pair;
+        std::memcpy(&pair, from, sizeof pair);
+        return pair;
     };
-    for (int index = 0; index < kWords; ++index) {
+    auto store = [](void* to, Pair pair) { std::memcpy(to, &pair, sizeof pair); };
+    // Both words of the pair byte-swapped: their halves reversed, then the
+    // bytes of each half.
+    auto swap_pair = [](Pair pair) {
+        if constexpr (std::endian::native == std::endian::little) {
+            Halves halves = reinterpret_cast<Halves>(pair);
+            halves = __builtin_shufflevector(halves, halves, 3, 2, 1, 0, 7, 6, 5, 4);
+            halves = static_cast<Halves>((halves << 8) | (halves >> 8));
+            pair = reinterpret_cast<Pair>(halves);
+        }
+        return pair;
+    };
+    const Pair seed_pairs[kPlaneCount] = {Pair{seed0, seed0}, Pair{seed1, seed1}, Pair{seed2, seed2},
+                                     Pair{seed3, seed3}};
+    const Pair fills[kPlaneCount] = {Pair{color0, color0}, Pair{color1, color1},
+                                     Pair{color2, color2}, Pair{color3, color3}};
+    auto of_seed = [&](const Pair (&words)[kPlaneCount]) {
+        return ~((words[0] ^ seed_pairs[0]) | (words[1] ^ seed_pairs[1]) |
+                 (words[2] ^ seed_pairs[2]) | (words[3] ^ seed_pairs[3]));
+    };
+    constexpr int kWords = kScreenHeight * kWordsPerRow;
+    for (int index = 0; index < kWords; index += 2) {
         const int offset = index * 8;
-        bits[index] = in_pixel_order(of_seed(raw(planes[0] + offset), raw(planes[1] + offset),
-                                             raw(planes[2] + offset), raw(planes[3] + offset)));
+        const Pair words[kPlaneCount] = {load(planes[0] + offset), load(planes[1] + offset),
+                                         load(planes[2] + offset), load(planes[3] + offset)};
+        store(bits + index, swap_pair(of_seed(words)));
     }
     // Every pixel painted so far takes the fill colour in the planes. The
     // planes still hold the picture as it was read, so a pixel was painted
     // when it was of the seed colour there and its bit is clear now; a word
     // with nothing painted is written back as it was.
     auto write_planes = [&] {
-        for (int index = 0; index < kWords; ++index) {
+        for (int index = 0; index < kWords; index += 2) {
             const int offset = index * 8;
-            const std::uint64_t p0 = raw(planes[0] + offset), p1 = raw(planes[1] + offset);
-            const std::uint64_t p2 = raw(planes[2] + offset), p3 = raw(planes[3] + offset);
-            const std::uint64_t painted = of_seed(p0, p1, p2, p3) & ~in_pixel_order(bits[index]);
-            auto blend = [painted](std::uint8_t* plane, std::uint64_t old, std::uint64_t fill) {
-                const std::uint64_t blended = (old & ~painted) | (fill & painted);
-                std::memcpy(plane, &blended, sizeof blended);
-            };
-            blend(planes[0] + offset, p0, color0);
-            blend(planes[1] + offset, p1, color1);
-            blend(planes[2] + offset, p2, color2);
-            blend(planes[3] + offset, p3, color3);
+            const Pair words[kPlaneCount] = {load(planes[0] + offset), load(planes[1] + offset),
+                                             load(planes[2] + offset), load(planes[3] + offset)};
+            const Pair painted = of_seed(words) & ~swap_pair(load(bits + index));
+            for (int p = 0; p < kPlaneCount; ++p)
+                store(planes[p] + offset, words[p] ^ ((words[p] ^ fills[p]) & painted));
         }
     };
     auto paint = [&](int row, int left, int right) PELA_INLINE {
