@@ -51,9 +51,10 @@ struct Span {
 // The fill works on a bitmap of the seed colour, 64 pixels a word (bit 63 - i
 // is pixel i of the word), made from the whole page before the fill starts.
 // Painting clears bits; the planes are written once at the end (or where a
-// failed push stops the fill), for every pixel whose bit was cleared. That gives exactly the pixels of a pixel-by-pixel walk with
-// get_pixel and put_pixel: every pixel painted had the seed colour, which is
-// not protected, so put_pixel would write each one.
+// failed push stops the fill), for every pixel whose bit was cleared. That
+// gives exactly the pixels of a pixel-by-pixel walk with get_pixel and
+// put_pixel: every pixel painted had the seed colour, which is not
+// protected, so put_pixel would write each one.
 std::array<std::uint64_t, kScreenHeight * kWordsPerRow> seed_bitmap{};  // still of the seed colour
 
 // What the loop uses lives in locals (the stack's block and top too), so
@@ -94,11 +95,11 @@ std::int16_t run_fill(int x, int y, int seed, int color) {
         }
         return pair;
     };
-    const Pair seed_pairs[kPlaneCount] = {Pair{seed0, seed0}, Pair{seed1, seed1}, Pair{seed2, seed2},
-                                     Pair{seed3, seed3}};
+    const Pair seed_pairs[kPlaneCount] = {Pair{seed0, seed0}, Pair{seed1, seed1},
+                                          Pair{seed2, seed2}, Pair{seed3, seed3}};
     const Pair fills[kPlaneCount] = {Pair{color0, color0}, Pair{color1, color1},
                                      Pair{color2, color2}, Pair{color3, color3}};
-    auto of_seed = [&](const Pair (&words)[kPlaneCount]) {
+    auto of_seed = [&](const Pair(&words)[kPlaneCount]) {
         return ~((words[0] ^ seed_pairs[0]) | (words[1] ^ seed_pairs[1]) |
                  (words[2] ^ seed_pairs[2]) | (words[3] ^ seed_pairs[3]));
     };

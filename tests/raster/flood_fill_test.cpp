@@ -96,7 +96,8 @@ class FloodFillTest : public testing::FreshMachine {
             while (lx >= 0 && at(lx, e.y) == seed) at(lx--, e.y) = static_cast<std::uint8_t>(color);
             ++lx;
             int rx = e.x + 1;
-            while (rx <= 639 && at(rx, e.y) == seed) at(rx++, e.y) = static_cast<std::uint8_t>(color);
+            while (rx <= 639 && at(rx, e.y) == seed)
+                at(rx++, e.y) = static_cast<std::uint8_t>(color);
             --rx;
             stack.pop_back();
             const int newest_older = static_cast<int>(stack.size()) - 1;
@@ -215,19 +216,19 @@ TEST_F(FloodFillTest, MatchesTheScanLineWalkPixelForPixelEvenWhenTheStackRunsOut
             const int x = next(640), y = next(400), w = next(shape % 2 ? 8 : 120), h = next(30);
             const auto color = c16(1 + next(colors));
             switch (next(4)) {
-            case 0:
-                fill_box(c16(x), c16(y), c16(std::min(639, x + w)), c16(std::min(399, y + h)),
-                         color);
-                break;
-            case 1:
-                draw_line(c16(x), c16(y), c16(std::min(639, x + w)), c16(std::min(399, y + h)),
-                          color);
-                break;
-            case 2:
-                draw_line(c16(x), c16(y), c16(x), c16(std::min(399, y + h * 4)), color);
-                break;
-            default:
-                put_pixel(c16(x), c16(y), color);
+                case 0:
+                    fill_box(c16(x), c16(y), c16(std::min(639, x + w)), c16(std::min(399, y + h)),
+                             color);
+                    break;
+                case 1:
+                    draw_line(c16(x), c16(y), c16(std::min(639, x + w)), c16(std::min(399, y + h)),
+                              color);
+                    break;
+                case 2:
+                    draw_line(c16(x), c16(y), c16(x), c16(std::min(399, y + h * 4)), color);
+                    break;
+                default:
+                    put_pixel(c16(x), c16(y), color);
             }
         }
         const int sx = next(640), sy = next(400);
