@@ -219,9 +219,9 @@ std::optional<std::string> read_from_disk(const std::string& path) {
     return text.str();
 }
 
-int required_numbers(const CommandSpec& spec) {
+int required_numbers(const CommandForm& form) {
     int count = 0;
-    for (const ArgSpec& arg : spec.arguments)
+    for (const ArgumentForm& arg : form.arguments)
         if (!arg.optional && (arg.kind == ArgKind::Number || arg.kind == ArgKind::Ms)) ++count;
     return count;
 }
@@ -251,7 +251,7 @@ class Parser {
     }
     bool include(Tokenizer& tokens, const std::shared_ptr<const SourceFile>& file, int line_number,
                  int depth);
-    bool argument(const ArgSpec& arg, Tokenizer& tokens, ScriptLine& line,
+    bool argument(const ArgumentForm& arg, Tokenizer& tokens, ScriptLine& line,
                   std::string& error) const;
     bool pixel_rows(const std::vector<std::string>& lines, std::size_t& index, ScriptLine& line,
                     std::string& error) const;
@@ -272,23 +272,23 @@ bool Parser::parse_file(const std::string& source, std::shared_ptr<const SourceF
             if (!include(tokens, file, line_number, depth)) return false;
             continue;
         }
-        const CommandSpec* spec = find_command(name);
-        if (!spec) return fail(*file, line_number, "unknown command '" + name + "'");
+        const CommandForm* form = find_command(name);
+        if (!form) return fail(*file, line_number, "unknown command '" + name + "'");
         ScriptLine line;
-        line.command = spec;
+        line.command = form;
         line.source = file;
         line.line_number = line_number;
         std::string error;
-        for (const ArgSpec& arg : spec->arguments) {
+        for (const ArgumentForm& arg : form->arguments) {
             if (arg.kind == ArgKind::PixelRows) continue;
             if (!argument(arg, tokens, line, error)) return fail(*file, line_number, error);
         }
         if (!tokens.at_end()) return fail(*file, line_number, "unexpected text after the command");
-        if (!spec->arguments.empty() && spec->arguments.back().kind == ArgKind::PixelRows &&
+        if (!form->arguments.empty() && form->arguments.back().kind == ArgKind::PixelRows &&
             !pixel_rows(lines, index, line, error))
             return fail(*file, static_cast<int>(index) + 1, error);
-        if (spec->expand) {
-            spec->expand(line, result.lines);
+        if (form->expand) {
+            form->expand(line, result.lines);
         } else {
             result.lines.push_back(std::move(line));
         }
@@ -325,7 +325,7 @@ bool Parser::include(Tokenizer& tokens, const std::shared_ptr<const SourceFile>&
     return ok;
 }
 
-bool Parser::argument(const ArgSpec& arg, Tokenizer& tokens, ScriptLine& line,
+bool Parser::argument(const ArgumentForm& arg, Tokenizer& tokens, ScriptLine& line,
                       std::string& error) const {
     const std::string name(line.name());
     const bool at_end = tokens.at_end();

@@ -44,10 +44,10 @@ struct SourceFile {
     int included_at = 0;
 };
 
-struct CommandSpec;
+struct CommandForm;
 
 struct ScriptLine {
-    const CommandSpec* command = nullptr;
+    const CommandForm* command = nullptr;
     std::shared_ptr<const SourceFile> source;
     int line_number = 0;        // in its file, for messages
     std::vector<long> numbers;  // numbers, times, key codes, choices, in argument order

@@ -17,28 +17,28 @@ namespace pela::headless {
 
 namespace {
 
-constexpr ArgSpec number() {
+constexpr ArgumentForm number() {
     return {ArgKind::Number};
 }
-constexpr ArgSpec ms() {
+constexpr ArgumentForm ms() {
     return {ArgKind::Ms};
 }
-constexpr ArgSpec ms_or(long fallback) {
+constexpr ArgumentForm ms_or(long fallback) {
     return {ArgKind::Ms, true, fallback};
 }
-constexpr ArgSpec number_or(long fallback) {
+constexpr ArgumentForm number_or(long fallback) {
     return {ArgKind::Number, true, fallback};
 }
-constexpr ArgSpec of(ArgKind kind) {
+constexpr ArgumentForm of(ArgKind kind) {
     return {kind};
 }
-constexpr ArgSpec choice(std::string_view zero, std::string_view one) {
+constexpr ArgumentForm choice(std::string_view zero, std::string_view one) {
     return {ArgKind::Choice, false, 0, {zero, one}};
 }
-constexpr ArgSpec choice_or_first(std::string_view zero, std::string_view one) {
+constexpr ArgumentForm choice_or_first(std::string_view zero, std::string_view one) {
     return {ArgKind::Choice, true, 0, {zero, one}};
 }
-constexpr ArgSpec kButton = choice("left", "right");
+constexpr ArgumentForm kButton = choice("left", "right");
 
 std::string quoted(const std::string& text) {
     return "\"" + text + "\"";
@@ -292,8 +292,8 @@ constexpr When kCheck = When::AlsoAfterEnd;
 
 }  // namespace
 
-const std::vector<CommandSpec>& script_commands() {
-    static const std::vector<CommandSpec> commands = {
+const std::vector<CommandForm>& script_commands() {
+    static const std::vector<CommandForm> commands = {
         // Time
         {"wait", {ms()}, kInput, wait},
         {"wait-text", {of(ArgKind::Text), ms_or(5000)}, kCheck, wait_text},
@@ -335,8 +335,8 @@ const std::vector<CommandSpec>& script_commands() {
     return commands;
 }
 
-const CommandSpec* find_command(std::string_view name) {
-    for (const CommandSpec& command : script_commands())
+const CommandForm* find_command(std::string_view name) {
+    for (const CommandForm& command : script_commands())
         if (command.name == name) return &command;
     return nullptr;
 }

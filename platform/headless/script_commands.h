@@ -29,7 +29,7 @@ enum class ArgKind : std::uint8_t {
     PixelRows,    // the lines that follow: rows of hex digits, one a pixel
 };
 
-struct ArgSpec {
+struct ArgumentForm {
     ArgKind kind = ArgKind::Number;
     bool optional = false;  // may be left off at the end of the line
     long fallback = 0;      // the value when left off
@@ -43,15 +43,15 @@ enum class When : std::uint8_t { WhileRunning, AlsoAfterEnd };
 using Handler = void (*)(HeadlessBackend& runner, const ScriptLine& line);
 using Expansion = void (*)(const ScriptLine& line, std::vector<ScriptLine>& out);
 
-struct CommandSpec {
+struct CommandForm {
     std::string_view name;
-    std::vector<ArgSpec> arguments;
+    std::vector<ArgumentForm> arguments;
     When when = When::WhileRunning;
     Handler handler = nullptr;   // set for a command the runner carries out
     Expansion expand = nullptr;  // set for shorthand, which the parser expands
 };
 
-const std::vector<CommandSpec>& script_commands();
-const CommandSpec* find_command(std::string_view name);
+const std::vector<CommandForm>& script_commands();
+const CommandForm* find_command(std::string_view name);
 
 }  // namespace pela::headless

@@ -22,9 +22,9 @@ expect() {  # expect PASS|FAIL DESCRIPTION COMMAND...
 tree() {  # a fresh tree with one file per argument "PATH:INCLUDED-HEADER"
     rm -rf "$work/tree" && mkdir -p "$work/tree"
     cp "$root/.clang-format" "$work/tree/"
-    for spec in "$@"; do
-        mkdir -p "$work/tree/$(dirname "${spec%%:*}")"
-        printf '#include "%s"\n' "${spec#*:}" >"$work/tree/${spec%%:*}"
+    for form in "$@"; do
+        mkdir -p "$work/tree/$(dirname "${form%%:*}")"
+        printf '#include "%s"\n' "${form#*:}" >"$work/tree/${form%%:*}"
     done
 }
 
