@@ -223,6 +223,41 @@ std::int16_t run_fill(int x, int y, int seed, int color) {
         }
     };
 
+    // Follows a column one pixel wide from the entry on top, (cx, cy), whose
+    // parent span is the same pixel on row cy - step. While a row's run is
+    // that pixel alone, it is painted, and its pixel on the next row (when
+    // still of the seed colour) is the only child: pushed where the entry
+    // was, it leaves the top, the capacity and the peak as they are, so the
+    // entry is written once, when the column ends. The other row beside the
+    // run is the one just painted. Returns the row of the entry left on top
+    // when a run is not of that shape, or lies where the oldest entry is
+    // (retire_older must see that run); -1 when a run had no child (the
+    // entry is removed).
+    auto follow_column = [&](int cx, int cy, int step, int newest_older) {
+        const std::uint64_t center = std::uint64_t{1} << (63 - (cx & 63));
+        const std::uint64_t window = center | (center << 1) | (center >> 1);
+        const int end_row = step > 0 ? kScreenHeight - 1 : 0;
+        const int stop_row = newest_older >= 0 && entries[0].x == cx ? entries[0].y : -1;
+        const std::ptrdiff_t stride = step * kWordsPerRow;
+        std::uint64_t* at = bits + cy * kWordsPerRow + (cx >> 6);
+        std::uint64_t mask = *at;
+        while (cy != stop_row && (mask & window) == center) {
+            *at = mask & ~center;
+            const std::uint64_t next = cy == end_row ? 0 : at[stride];
+            if ((next & center) == 0) {
+                top = newest_older;
+                return -1;
+            }
+            at += stride;
+            cy += step;
+            mask = next;
+        }
+        FillSeed& entry = entries[top];
+        entry.y = static_cast<std::int16_t>(cy);
+        entry.parent_row = static_cast<std::int16_t>(cy - step);
+        return cy;
+    };
+
     push(x, y, 0, -1, -1);
     while (top >= 0) {
         const FillSeed& entry = entries[top];
@@ -275,6 +310,15 @@ std::int16_t run_fill(int x, int y, int seed, int color) {
             if (cy > 0 && !seeds(cy - 1)) return finish(0);
             retire_older(newest_older, cy, lx, rx);
             if (top != newest_older + 1 || entries[top].active == 0) break;
+            if (lx == rx && last_x == cx) {
+                // A column one pixel wide: each row's only child is the pixel
+                // straight on, pushed where its parent was, so the top, the
+                // capacity and the peak stay as they are.
+                cy = follow_column(cx, last_y, last_y - cy, newest_older);
+                if (cy < 0) break;  // the column ended with no child
+                next_mask = bits[cy * kWordsPerRow + word];
+                continue;
+            }
             cx = last_x;
             cy = last_y;
         }

@@ -198,7 +198,11 @@ TEST_F(FloodFillTest, MatchesAPlainWalkOnIrregularPictures) {
 
 TEST_F(FloodFillTest, MatchesTheScanLineWalkPixelForPixelEvenWhenTheStackRunsOut) {
     // Random boxes, lines and specks, some shapes dense with narrow runs;
-    // each filled with the stack unbounded and with limits that stop the
+    // then drawn shapes of one-pixel columns: teeth hanging down and standing
+    // up, teeth that start on a word boundary, rings whose two sides meet
+    // again, columns that leave a seed for each branch (the stack runs out
+    // in the middle of a corridor), mazes of columns joined by short rows.
+    // Each is filled with the stack unbounded and with limits that stop the
     // fill part-way. The result, the pixels and the stack's peak must all be
     // those of the pixel-by-pixel walk.
     std::uint32_t state = 12345;
@@ -206,7 +210,27 @@ TEST_F(FloodFillTest, MatchesTheScanLineWalkPixelForPixelEvenWhenTheStackRunsOut
         state = state * 1664525u + 1013904223u;
         return static_cast<int>((state >> 8) % static_cast<std::uint32_t>(range));
     };
-    auto c16 = [](int v) { return static_cast<std::int16_t>(v); };
+    static constexpr auto c16 = [](int v) { return static_cast<std::int16_t>(v); };
+    auto expect_scanline_walk = [&](int sx, int sy, int fill_color) {
+        const Picture before = picture();
+        for (const std::size_t limit : {SIZE_MAX, std::size_t{100}, std::size_t{50}}) {
+            SCOPED_TRACE("stack limit " + std::to_string(limit));
+            show(before);
+            release_fill_stack();
+            set_fill_stack_limit(limit);
+            Picture expected = before;
+            std::size_t expected_peak = 0;
+            const int expected_result =
+                reference_scanline_fill(expected, sx, sy, fill_color, limit, expected_peak);
+            EXPECT_EQ(flood_fill(c16(sx), c16(sy), c16(fill_color)), expected_result);
+            const int wrong = first_difference(picture(), expected);
+            EXPECT_EQ(wrong, -1) << "first wrong pixel (" << wrong % 640 << ", " << wrong / 640
+                                 << ")";
+            if (before[sy * 640 + sx] != fill_color) {
+                EXPECT_EQ(fill_stack_peak(), expected_peak);
+            }
+        }
+    };
     for (int shape = 0; shape < 24; ++shape) {
         SCOPED_TRACE("shape " + std::to_string(shape));
         clear_planes();
@@ -232,25 +256,95 @@ TEST_F(FloodFillTest, MatchesTheScanLineWalkPixelForPixelEvenWhenTheStackRunsOut
             }
         }
         const int sx = next(640), sy = next(400);
-        const int fill_color = next(16);
-        const Picture before = picture();
-        for (const std::size_t limit : {SIZE_MAX, std::size_t{100}, std::size_t{50}}) {
-            SCOPED_TRACE("stack limit " + std::to_string(limit));
-            show(before);
-            release_fill_stack();
-            set_fill_stack_limit(limit);
-            Picture expected = before;
-            std::size_t expected_peak = 0;
-            const int expected_result =
-                reference_scanline_fill(expected, sx, sy, fill_color, limit, expected_peak);
-            EXPECT_EQ(flood_fill(c16(sx), c16(sy), c16(fill_color)), expected_result);
-            const int wrong = first_difference(picture(), expected);
-            EXPECT_EQ(wrong, -1) << "first wrong pixel (" << wrong % 640 << ", " << wrong / 640
-                                 << ")";
-            if (before[sy * 640 + sx] != fill_color) {
-                EXPECT_EQ(fill_stack_peak(), expected_peak);
+        expect_scanline_walk(sx, sy, next(16));
+    }
+
+    struct Drawn {
+        const char* name;
+        void (*draw)();
+        int x, y;
+    };
+    // Columns of colour 0 two pixels apart in a field of colour 2, joined
+    // by a bar on row `bar`.
+    static constexpr auto teeth = [](int bar) {
+        fill_box_bytes(0, 0, 639, 399, 2);
+        draw_line(0, c16(bar), 639, c16(bar), 0);
+        for (int x = 0; x < 640; x += 2) draw_line(c16(x), 0, c16(x), 399, 0);
+    };
+    // One-pixel rings: two columns joined at both ends, with a spur here
+    // and there that widens a column for a few rows.
+    static constexpr auto rings = [] {
+        fill_box_bytes(0, 0, 639, 399, 2);
+        for (int x = 1; x < 630; x += 8) {
+            const int top = 10 + x % 37, bottom = 300 + x % 91;
+            draw_box(c16(x), c16(top), c16(x + 2), c16(bottom), 0);
+            if (x % 3 == 0) fill_box(c16(x + 2), c16(top + 40), c16(x + 4), c16(top + 43), 0);
+        }
+    };
+    // A maze: columns of random extent two pixels apart (every 160th one
+    // whole), joined by short rows, so that the fill enters columns from
+    // either end and meets its own older seeds.
+    static std::uint32_t maze_state = 0;
+    static constexpr auto maze = [] {
+        fill_box_bytes(0, 0, 639, 399, 2);
+        auto pick = [](int range) {
+            maze_state = maze_state * 1664525u + 1013904223u;
+            return static_cast<int>((maze_state >> 8) % static_cast<std::uint32_t>(range));
+        };
+        for (int x = 0; x < 640; x += 2) {
+            const int y = x % 160 == 0 ? 0 : pick(400);
+            const int length = x % 160 == 0 ? 399 : pick(400);
+            draw_line(c16(x), c16(y), c16(x), c16(std::min(399, y + length)), 0);
+        }
+        for (int i = 0; i < 3000; ++i) {
+            const int x = pick(319) * 2, y = pick(400);
+            draw_line(c16(x), c16(y), c16(x + 2), c16(y), 0);
+        }
+    };
+    // Columns with a short branch on their left every four rows: the fill
+    // goes on down (or up) the column and leaves a seed for each branch.
+    static constexpr auto branches = [] {
+        fill_box_bytes(0, 0, 639, 399, 2);
+        for (const int x : {3, 300}) {
+            draw_line(c16(x), 0, c16(x), 399, 0);
+            for (int y = 2; y < 396; y += 4) {
+                draw_line(c16(x - 2), c16(y), c16(x - 1), c16(y), 0);
+                draw_line(c16(x - 2), c16(y), c16(x - 2), c16(y + 2), 0);
             }
         }
+    };
+    const Drawn drawn[] = {
+        {"teeth hanging, from a tooth's foot", [] { teeth(0); }, 0, 399},
+        {"teeth hanging, from the bar", [] { teeth(0); }, 5, 0},
+        {"teeth hanging, from a tooth on a word boundary", [] { teeth(0); }, 64, 200},
+        {"teeth standing, from a tooth's top", [] { teeth(399); }, 638, 0},
+        {"teeth joined in the middle", [] { teeth(200); }, 130, 50},
+        {"rings, from a side", rings, 1, 250},
+        {"rings, from the other side", rings, 251, 320},
+        {"branches, down the column", branches, 3, 0},
+        {"branches, up the column", branches, 300, 399},
+        {"maze",
+         [] {
+             maze_state = 7;
+             maze();
+         },
+         0, 0},
+        {"another maze",
+         [] {
+             maze_state = 99;
+             maze();
+         },
+         320, 200},
+    };
+    for (const Drawn& d : drawn) {
+        SCOPED_TRACE(d.name);
+        clear_planes();
+        d.draw();
+        if (get_pixel(c16(d.x), c16(d.y)) != 0) {
+            ADD_FAILURE() << "the seed does not lie on the shape";
+            continue;
+        }
+        expect_scanline_walk(d.x, d.y, 6);
     }
 }
 
