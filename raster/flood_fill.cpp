@@ -57,6 +57,166 @@ struct Span {
 // protected, so put_pixel would write each one.
 std::array<std::uint64_t, kScreenHeight * kWordsPerRow> seed_bitmap{};  // still of the seed colour
 
+// The seed stack as the fill loop holds it, in locals that stay in
+// registers: the block, its capacity, the top index and the peak.
+struct LiveStack {
+    FillSeed* entries;
+    std::size_t capacity;
+    int top;
+    std::size_t peak;
+
+    PELA_INLINE bool push(int sx, int sy, int parent_left, int parent_right, int parent_row) {
+        const auto index = static_cast<std::size_t>(top + 1);
+        if (index == capacity) [[unlikely]] {
+            if (!resize_fill_stack(capacity + kFillStackStep)) return false;
+            entries = fill_stack.entries;
+            capacity = fill_stack.capacity;
+        }
+        // Field by field: a seed built elsewhere and copied whole is read
+        // back in wider words than it was written in, which stalls the copy.
+        FillSeed& entry = entries[index];
+        entry.x = static_cast<std::int16_t>(sx);
+        entry.y = static_cast<std::int16_t>(sy);
+        entry.parent_left = static_cast<std::int16_t>(parent_left);
+        entry.parent_right = static_cast<std::int16_t>(parent_right);
+        entry.parent_row = static_cast<std::int16_t>(parent_row);
+        entry.active = 1;
+        top = static_cast<int>(index);
+        peak = std::max(peak, index + 1);
+        return true;
+    }
+
+    // Older entries whose seeds lie in the span lx..rx just filled on row
+    // ey are done already, and so are the new children that lie in such an
+    // entry's own parent span.
+    PELA_INLINE void retire_older(int newest_older, int ey, int lx, int rx) {
+        if (newest_older < 0) return;
+        const FillSeed& oldest = entries[0];
+        if (oldest.y != ey || oldest.x < lx || oldest.x > rx) [[likely]]
+            return;
+        for (int index = 0; index <= newest_older; ++index) {
+            FillSeed& older = entries[index];
+            if (older.y != ey || older.x < lx || older.x > rx) break;
+            older.active = 0;
+            for (int child = newest_older + 1; child <= top; ++child) {
+                FillSeed& pushed = entries[child];
+                if (pushed.y == older.parent_row && pushed.x >= older.parent_left &&
+                    pushed.x <= older.parent_right)
+                    pushed.active = 0;
+            }
+        }
+    }
+};
+
+// Follows a column one pixel wide from the entry on top of the stack,
+// (cx, cy), whose parent span is the same pixel on row cy - step. While a
+// row's run is that pixel alone, it is painted, and its pixel on the next row
+// (when still of the seed colour) is the only child: pushed where the entry
+// was, it leaves the top, the capacity and the peak as they are, so the entry
+// is written once, when the column ends. The other row beside the run is the
+// one just painted. Returns the row of the entry left on top when a run is
+// not of that shape, or lies where the oldest entry is (the caller must
+// retire that entry); -1 when a run had no child (the caller removes the
+// entry). Kept out of line, so that it leaves the fill loop's registers alone.
+__attribute__((noinline)) int follow_column(std::uint64_t* bits, FillSeed* entries, int top, int cx,
+                                            int cy, int step) {
+    const std::uint64_t center = std::uint64_t{1} << (63 - (cx & 63));
+    const std::uint64_t window = center | (center << 1) | (center >> 1);
+    const int end_row = step > 0 ? kScreenHeight - 1 : 0;
+    const int stop_row = top > 0 && entries[0].x == cx ? entries[0].y : -1;
+    const std::ptrdiff_t stride = step * kWordsPerRow;
+    std::uint64_t* at = bits + cy * kWordsPerRow + (cx >> 6);
+    std::uint64_t mask = *at;
+    while (cy != stop_row && (mask & window) == center) {
+        *at = mask & ~center;
+        const std::uint64_t next = cy == end_row ? 0 : at[stride];
+        if ((next & center) == 0) return -1;
+        at += stride;
+        cy += step;
+        mask = next;
+    }
+    FillSeed& entry = entries[top];
+    entry.y = static_cast<std::int16_t>(cy);
+    entry.parent_row = static_cast<std::int16_t>(cy - step);
+    return cy;
+}
+
+enum class Corridor {
+    kWide,       // the entry's run is not inside one word: nothing done
+    kDone,       // the corridor ended; what it left is on the stack
+    kStackFull,  // a push found the stack full and it could not grow
+};
+
+// A run that lies inside one word (a narrow corridor, a cell of a grid): its
+// span, its neighbours' runs and their seeds come from single words. On the
+// row the entry came from the parent span is painted already, so it holds no
+// run start to skip. When such a run leaves exactly one new seed, that seed
+// is the next entry: the corridor goes on with it here. Starts with the entry
+// on top, (ex, ey). Out of line, with the stack in locals of its own, so that
+// both this loop and the general one keep their values in registers.
+__attribute__((noinline)) Corridor follow_corridor(LiveStack& live, std::uint64_t* bits, int ex,
+                                                   int ey) {
+    LiveStack stack = live;
+    std::uint64_t next_mask = bits[ey * kWordsPerRow + (ex >> 6)];
+    for (int cx = ex, cy = ey, rows = 0;; ++rows) {
+        const int word = cx >> 6, bit = cx & 63;
+        std::uint64_t* const row_bits = bits + cy * kWordsPerRow;
+        const std::uint64_t mask = next_mask;  // row_bits[word]
+        const int left_run = std::countr_one(mask >> (63 - bit));
+        const int lx = cx - left_run + 1;
+        const int rx = bit < 63 ? cx + std::countl_one(mask << (bit + 1)) : cx;
+        if (left_run == 0 || (lx == word * 64 && word > 0) ||
+            (rx == word * 64 + 63 && word < kWordsPerRow - 1)) {
+            if (rows == 0) return Corridor::kWide;
+            break;
+        }
+        const std::uint64_t span = (kAllBits >> (lx & 63)) & (kAllBits << (63 - (rx & 63)));
+        row_bits[word] = mask & ~span;
+        --stack.top;
+        const int newest_older = stack.top;
+        int last_x = 0, last_y = 0;  // the seed pushed last, and the word it lies in
+        auto seeds = [&](int ny) PELA_INLINE {
+            const std::uint64_t row_word = bits[ny * kWordsPerRow + word];
+            const std::uint64_t runs = row_word & span;
+            if (runs != 0) next_mask = row_word;
+            std::uint64_t starts = runs & ~(runs >> 1);
+            while (starts != 0) {
+                const int at = std::countl_zero(starts);
+                starts &= kAllBits >> at >> 1;
+                last_x = word * 64 + at;
+                last_y = ny;
+                if (!stack.push(last_x, ny, lx, rx, cy)) return false;
+            }
+            return true;
+        };
+        if ((cy < 399 && !seeds(cy + 1)) || (cy > 0 && !seeds(cy - 1))) {
+            live = stack;
+            return Corridor::kStackFull;
+        }
+        // A column one pixel wide: each row's only child is the pixel
+        // straight on, pushed where its parent was, so the top, the
+        // capacity and the peak stay as they are.
+        const int column_step =
+            lx == rx && last_x == cx && (next_mask & (span | span << 1 | span >> 1)) == span
+                ? last_y - cy
+                : 0;
+        stack.retire_older(newest_older, cy, lx, rx);
+        if (stack.top != newest_older + 1 || stack.entries[stack.top].active == 0) break;
+        cx = last_x;
+        cy = last_y;
+        if (column_step != 0) {
+            cy = follow_column(bits, stack.entries, stack.top, cx, cy, column_step);
+            if (cy < 0) {  // the column ended with no child
+                stack.top = newest_older;
+                break;
+            }
+            next_mask = bits[cy * kWordsPerRow + (cx >> 6)];
+        }
+    }
+    live = stack;
+    return Corridor::kDone;
+}
+
 // What the loop uses lives in locals (the stack's block and top too), so
 // that the compiler keeps them in registers.
 std::int16_t run_fill(int x, int y, int seed, int color) {
@@ -138,35 +298,12 @@ std::int16_t run_fill(int x, int y, int seed, int color) {
         row_bits[last] &= ~tail;
     };
 
-    FillSeed* entries = fill_stack.entries;
-    std::size_t capacity = fill_stack.capacity;
-    int top = -1;
-    std::size_t peak = 0;
+    LiveStack stack{fill_stack.entries, fill_stack.capacity, -1, 0};
     auto finish = [&](std::int16_t result) {
         write_planes();
         fill_stack.top = -1;
-        fill_stack.peak = peak;
+        fill_stack.peak = stack.peak;
         return result;
-    };
-    auto push = [&](int sx, int sy, int parent_left, int parent_right, int parent_row) PELA_INLINE {
-        const auto index = static_cast<std::size_t>(top + 1);
-        if (index == capacity) [[unlikely]] {
-            if (!resize_fill_stack(capacity + kFillStackStep)) return false;
-            entries = fill_stack.entries;
-            capacity = fill_stack.capacity;
-        }
-        // Field by field: a seed built elsewhere and copied whole is read
-        // back in wider words than it was written in, which stalls the copy.
-        FillSeed& entry = entries[index];
-        entry.x = static_cast<std::int16_t>(sx);
-        entry.y = static_cast<std::int16_t>(sy);
-        entry.parent_left = static_cast<std::int16_t>(parent_left);
-        entry.parent_right = static_cast<std::int16_t>(parent_right);
-        entry.parent_row = static_cast<std::int16_t>(parent_row);
-        entry.active = 1;
-        top = static_cast<int>(index);
-        peak = std::max(peak, index + 1);
-        return true;
     };
 
     // One seed for each run of seed-coloured pixels of row ny that overlaps
@@ -188,7 +325,7 @@ std::int16_t run_fill(int x, int y, int seed, int color) {
                 const int start = word * 64 + bit;
                 const bool in_parent_span =
                     ny == parent.row && parent.left <= start && start <= parent.right;
-                if (!in_parent_span && !push(start, ny, lx, rx, cy)) return false;
+                if (!in_parent_span && !stack.push(start, ny, lx, rx, cy)) return false;
             }
             return true;
         };
@@ -202,127 +339,25 @@ std::int16_t run_fill(int x, int y, int seed, int color) {
         return one_word(last, row_bits[last] & tail);
     };
 
-    // Older entries whose seeds lie in the span lx..rx just filled on row
-    // ey are done already, and so are the new children that lie in such an
-    // entry's own parent span.
-    auto retire_older = [&](int newest_older, int ey, int lx, int rx) PELA_INLINE {
-        if (newest_older < 0) return;
-        const FillSeed& oldest = entries[0];
-        if (oldest.y != ey || oldest.x < lx || oldest.x > rx) [[likely]]
-            return;
-        for (int index = 0; index <= newest_older; ++index) {
-            FillSeed& older = entries[index];
-            if (older.y != ey || older.x < lx || older.x > rx) break;
-            older.active = 0;
-            for (int child = newest_older + 1; child <= top; ++child) {
-                FillSeed& pushed = entries[child];
-                if (pushed.y == older.parent_row && pushed.x >= older.parent_left &&
-                    pushed.x <= older.parent_right)
-                    pushed.active = 0;
-            }
-        }
-    };
-
-    // Follows a column one pixel wide from the entry on top, (cx, cy), whose
-    // parent span is the same pixel on row cy - step. While a row's run is
-    // that pixel alone, it is painted, and its pixel on the next row (when
-    // still of the seed colour) is the only child: pushed where the entry
-    // was, it leaves the top, the capacity and the peak as they are, so the
-    // entry is written once, when the column ends. The other row beside the
-    // run is the one just painted. Returns the row of the entry left on top
-    // when a run is not of that shape, or lies where the oldest entry is
-    // (retire_older must see that run); -1 when a run had no child (the
-    // entry is removed).
-    auto follow_column = [&](int cx, int cy, int step, int newest_older) {
-        const std::uint64_t center = std::uint64_t{1} << (63 - (cx & 63));
-        const std::uint64_t window = center | (center << 1) | (center >> 1);
-        const int end_row = step > 0 ? kScreenHeight - 1 : 0;
-        const int stop_row = newest_older >= 0 && entries[0].x == cx ? entries[0].y : -1;
-        const std::ptrdiff_t stride = step * kWordsPerRow;
-        std::uint64_t* at = bits + cy * kWordsPerRow + (cx >> 6);
-        std::uint64_t mask = *at;
-        while (cy != stop_row && (mask & window) == center) {
-            *at = mask & ~center;
-            const std::uint64_t next = cy == end_row ? 0 : at[stride];
-            if ((next & center) == 0) {
-                top = newest_older;
-                return -1;
-            }
-            at += stride;
-            cy += step;
-            mask = next;
-        }
-        FillSeed& entry = entries[top];
-        entry.y = static_cast<std::int16_t>(cy);
-        entry.parent_row = static_cast<std::int16_t>(cy - step);
-        return cy;
-    };
-
-    push(x, y, 0, -1, -1);
-    while (top >= 0) {
-        const FillSeed& entry = entries[top];
-        if (entry.active == 0) {
-            --top;
+    stack.push(x, y, 0, -1, -1);
+    while (stack.top >= 0) {
+        const FillSeed& entry = stack.entries[stack.top];
+        const int ex = entry.x, ey = entry.y;
+        // An entry found redundant, or one whose pixel and the pixel to its
+        // right have been painted since it was pushed: its span is empty,
+        // so it leaves no seeds and retires nothing.
+        const std::uint64_t* const entry_row = bits + ey * kWordsPerRow;
+        const bool empty_span = (entry_row[ex >> 6] >> (63 - (ex & 63)) & 1) == 0 &&
+                                (ex == kScreenWidth - 1 ||
+                                 (entry_row[(ex + 1) >> 6] >> (63 - ((ex + 1) & 63)) & 1) == 0);
+        if (entry.active == 0 || empty_span) {
+            --stack.top;
             continue;
         }
-        const int ex = entry.x, ey = entry.y;
+        const Corridor corridor = follow_corridor(stack, bits, ex, ey);
+        if (corridor == Corridor::kStackFull) return finish(0);
+        if (corridor == Corridor::kDone) continue;
         const Span parent{entry.parent_left, entry.parent_right, entry.parent_row};
-
-        // A run that lies inside one word (a narrow corridor, a cell of a
-        // grid): its span, its neighbours' runs and their seeds come from
-        // single words. On the row the entry came from the parent span is
-        // painted already, so it holds no run start to skip.
-        // When such a run leaves exactly one new seed, that seed is the next
-        // entry: the loop goes on with it here.
-        bool narrow = false;
-        std::uint64_t next_mask = bits[ey * kWordsPerRow + (ex >> 6)];
-        for (int cx = ex, cy = ey;;) {
-            const int word = cx >> 6, bit = cx & 63;
-            std::uint64_t* const row_bits = bits + cy * kWordsPerRow;
-            const std::uint64_t mask = next_mask;  // row_bits[word]
-            const int left_run = std::countr_one(mask >> (63 - bit));
-            const int lx = cx - left_run + 1;
-            const int rx = bit < 63 ? cx + std::countl_one(mask << (bit + 1)) : cx;
-            if (left_run == 0 || (lx == word * 64 && word > 0) ||
-                (rx == word * 64 + 63 && word < kWordsPerRow - 1))
-                break;
-            narrow = true;
-            const std::uint64_t span = (kAllBits >> (lx & 63)) & (kAllBits << (63 - (rx & 63)));
-            row_bits[word] = mask & ~span;
-            --top;
-            const int newest_older = top;
-            int last_x = 0, last_y = 0;  // the seed pushed last, and the word it lies in
-            auto seeds = [&](int ny) PELA_INLINE {
-                const std::uint64_t row_word = bits[ny * kWordsPerRow + word];
-                const std::uint64_t runs = row_word & span;
-                if (runs != 0) next_mask = row_word;
-                std::uint64_t starts = runs & ~(runs >> 1);
-                while (starts != 0) {
-                    const int at = std::countl_zero(starts);
-                    starts &= kAllBits >> at >> 1;
-                    last_x = word * 64 + at;
-                    last_y = ny;
-                    if (!push(last_x, ny, lx, rx, cy)) return false;
-                }
-                return true;
-            };
-            if (cy < 399 && !seeds(cy + 1)) return finish(0);
-            if (cy > 0 && !seeds(cy - 1)) return finish(0);
-            retire_older(newest_older, cy, lx, rx);
-            if (top != newest_older + 1 || entries[top].active == 0) break;
-            if (lx == rx && last_x == cx) {
-                // A column one pixel wide: each row's only child is the pixel
-                // straight on, pushed where its parent was, so the top, the
-                // capacity and the peak stay as they are.
-                cy = follow_column(cx, last_y, last_y - cy, newest_older);
-                if (cy < 0) break;  // the column ended with no child
-                next_mask = bits[cy * kWordsPerRow + word];
-                continue;
-            }
-            cx = last_x;
-            cy = last_y;
-        }
-        if (narrow) continue;
 
         // The run through the entry's pixel: leftwards from ex, rightwards
         // from ex + 1 (lx > rx when ex had been recoloured and ex + 1 is not
@@ -346,8 +381,8 @@ std::int16_t run_fill(int x, int y, int seed, int color) {
             }
         if (lx <= rx) paint(ey, lx, rx);
 
-        --top;
-        const int newest_older = top;
+        --stack.top;
+        const int newest_older = stack.top;
         // On the row the entry came from, the parent span is painted: only
         // the parts of lx..rx beside it can hold seed-coloured runs.
         auto scan = [&](int ny) PELA_INLINE {
@@ -362,7 +397,7 @@ std::int16_t run_fill(int x, int y, int seed, int color) {
         if (ey > 0 && !scan(ey - 1)) return finish(0);
         if (lx > rx) continue;
 
-        retire_older(newest_older, ey, lx, rx);
+        stack.retire_older(newest_older, ey, lx, rx);
     }
     return finish(1);
 }
