@@ -829,7 +829,6 @@ void SdlBackend::draw_picture_scaled(SDL_Surface* surface, const PictureLayout& 
     const int wide = kScreenWidth * layout.prescale_x, tall = kScreenHeight * layout.prescale_y;
     if (layout.fractional && surface->format->format == SDL_PIXELFORMAT_RGB888) {
         if (!surface_prescaled_ || surface_prescaled_->w != wide || surface_prescaled_->h != tall) {
-            if (latency_log_) std::fclose(latency_log_);
             if (surface_prescaled_) SDL_FreeSurface(surface_prescaled_);
             surface_prescaled_ =
                 SDL_CreateRGBSurfaceWithFormat(0, wide, tall, 32, SDL_PIXELFORMAT_RGB888);
@@ -848,7 +847,6 @@ void SdlBackend::draw_picture_scaled(SDL_Surface* surface, const PictureLayout& 
 bool SdlBackend::prepare_prescaled(const PictureLayout& layout) {
     if (!SDL_RenderTargetSupported(renderer_)) return false;
     if (!prescaled_ || prescaled_x_ != layout.prescale_x || prescaled_y_ != layout.prescale_y) {
-        if (latency_log_) std::fclose(latency_log_);
         if (surface_prescaled_) SDL_FreeSurface(surface_prescaled_);
         if (prescaled_) SDL_DestroyTexture(prescaled_);
         prescaled_ =
