@@ -13,12 +13,41 @@ namespace {
 constexpr int kPointerRows = 17;
 constexpr int kPointerColumns = 11;
 
-void mark(ChangedRows& rows, int first, int end) {
+// Rows first..end - 1, columns from..to - 1 (the whole width unless given).
+void mark(ChangedRows& rows, int first, int end, int from = 0, int to = kScreenWidth) {
+    from = std::clamp(from, 0, kScreenWidth);
+    to = std::clamp(to, from, kScreenWidth);
+    if (from == to) return;
     for (int y = std::max(first, 0); y < std::min(end, kScreenHeight); ++y) {
-        if (rows.row[y]) continue;
+        if (rows.row[y]) {
+            rows.from[y] = static_cast<std::int16_t>(std::min<int>(rows.from[y], from));
+            rows.to[y] = static_cast<std::int16_t>(std::max<int>(rows.to[y], to));
+            continue;
+        }
         rows.row[y] = true;
+        rows.from[y] = static_cast<std::int16_t>(from);
+        rows.to[y] = static_cast<std::int16_t>(to);
         ++rows.count;
     }
+}
+
+// The bytes first..last of a row that differ between two copies, or false.
+bool differing_bytes(const std::uint8_t* a, const std::uint8_t* b, int size, int& first,
+                     int& last) {
+    if (std::memcmp(a, b, static_cast<std::size_t>(size)) == 0) return false;
+    int i = 0;
+    while (a[i] == b[i]) ++i;
+    int j = size - 1;
+    while (a[j] == b[j]) --j;
+    first = i;
+    last = j;
+    return true;
+}
+
+// The columns of text cells first..last of a row, with a cell more on each
+// side: a wide character draws over its neighbour's cell.
+void mark_cells(ChangedRows& rows, int text_row, int first, int last) {
+    mark(rows, text_row * 16, text_row * 16 + 16, (first - 1) * 8, (last + 2) * 8);
 }
 
 bool graphics_on(const VirtualMachine& vm) {
@@ -60,44 +89,64 @@ ChangedRows FrameChanges::changed(const VirtualMachine& vm, bool blink_on,
         const auto& page = vm.pages[vm.display_page].planes;
         for (int y = 0; y < kScreenHeight; ++y) {
             const int offset = y * kBytesPerRow;
-            for (int p = 0; p < kPlaneCount; ++p)
-                if (std::memcmp(page[p].data() + offset, planes_[p].data() + offset,
-                                kBytesPerRow) != 0) {
-                    mark(rows, y, y + 1);
-                    break;
-                }
+            int first = kBytesPerRow, last = -1;
+            for (int p = 0; p < kPlaneCount; ++p) {
+                int from = 0, to = 0;
+                if (!differing_bytes(page[p].data() + offset, planes_[p].data() + offset,
+                                     kBytesPerRow, from, to))
+                    continue;
+                first = std::min(first, from);
+                last = std::max(last, to);
+            }
+            if (last >= 0) mark(rows, y, y + 1, first * 8, (last + 1) * 8);
         }
     }
     if (vm.text_shown) {
         static_assert(sizeof(TextCell) == 8, "cells compare as bytes");
+        const auto* shown = reinterpret_cast<const std::uint8_t*>(cells_.data());
+        const auto* cells = reinterpret_cast<const std::uint8_t*>(vm.text.cells.data());
+        constexpr int kRowBytes = kTextColumns * sizeof(TextCell);
         for (int row = 0; row < kTextRows && (text_changed || blink_on != blink_on_); ++row) {
             const TextCell* now = &vm.text.at(0, row);
-            bool differs = text_changed && std::memcmp(now, &cells_[row * kTextColumns],
-                                                       kTextColumns * sizeof(TextCell)) != 0;
-            for (int col = 0; col < kTextColumns && !differs && blink_on != blink_on_; ++col)
-                differs = now[col].blink && (now[col].ch != U' ' || now[col].reverse);
-            if (differs) mark(rows, row * 16, row * 16 + 16);
+            int first = 0, last = 0;
+            if (text_changed && differing_bytes(cells + row * kRowBytes, shown + row * kRowBytes,
+                                                kRowBytes, first, last))
+                mark_cells(rows, row, first / int{sizeof(TextCell)}, last / int{sizeof(TextCell)});
+            if (blink_on == blink_on_) continue;
+            for (int col = 0; col < kTextColumns; ++col)
+                if (now[col].blink && (now[col].ch != U' ' || now[col].reverse))
+                    mark_cells(rows, row, col, col);
         }
         const bool cursor = cursor_shown(vm, blink_on);
         if (cursor != cursor_shown_ ||
             (cursor && (vm.text.cursor_row != cursor_row_ || vm.text.cursor_col != cursor_col_ ||
                         vm.console.color() != cursor_color_))) {
-            if (cursor_shown_) mark(rows, cursor_row_ * 16 + 14, cursor_row_ * 16 + 16);
-            if (cursor) mark(rows, vm.text.cursor_row * 16 + 14, vm.text.cursor_row * 16 + 16);
+            if (cursor_shown_)
+                mark(rows, cursor_row_ * 16 + 14, cursor_row_ * 16 + 16, cursor_col_ * 8,
+                     cursor_col_ * 8 + 8);
+            if (cursor)
+                mark(rows, vm.text.cursor_row * 16 + 14, vm.text.cursor_row * 16 + 16,
+                     vm.text.cursor_col * 8, vm.text.cursor_col * 8 + 8);
         }
     }
     const bool pointer = pointer_shown(vm, pointer_drawn);
     if (pointer != pointer_shown_ ||
         (pointer && (vm.mouse.x != pointer_x_ || vm.mouse.y != pointer_y_))) {
-        const bool only_pointer = rows.count == 0 && pointer && pointer_shown_;
-        if (pointer_shown_) mark(rows, pointer_y_, pointer_y_ + kPointerRows);
-        if (pointer) mark(rows, vm.mouse.y, vm.mouse.y + kPointerRows);
-        if (only_pointer) {
-            rows.first_column = std::min(pointer_x_, vm.mouse.x);
-            rows.end_column =
-                std::min(kScreenWidth, std::max(pointer_x_, vm.mouse.x) + kPointerColumns);
-        }
+        if (pointer_shown_)
+            mark(rows, pointer_y_, pointer_y_ + kPointerRows, pointer_x_,
+                 pointer_x_ + kPointerColumns);
+        if (pointer)
+            mark(rows, vm.mouse.y, vm.mouse.y + kPointerRows, vm.mouse.x,
+                 vm.mouse.x + kPointerColumns);
     }
+    rows.first_column = kScreenWidth;
+    rows.end_column = 0;
+    for (int y = 0; y < kScreenHeight; ++y)
+        if (rows.row[y]) {
+            rows.first_column = std::min<int>(rows.first_column, rows.from[y]);
+            rows.end_column = std::max<int>(rows.end_column, rows.to[y]);
+        }
+    if (rows.count == 0) rows.first_column = 0, rows.end_column = kScreenWidth;
     return rows;
 }
 

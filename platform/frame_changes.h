@@ -16,9 +16,13 @@ namespace pela {
 struct ChangedRows {
     std::array<bool, kScreenHeight> row{};  // the row must be composed again
     int count = 0;                          // rows marked
-    // The columns that changed in those rows (the whole width unless only
-    // the pointer moved).
+    // In each marked row, the columns from[y]..to[y] - 1 hold every pixel
+    // that may have changed there.
+    std::array<std::int16_t, kScreenHeight> from{}, to{};
+    // Columns that hold every change of every marked row.
     int first_column = 0, end_column = kScreenWidth;
+
+    bool operator==(const ChangedRows&) const = default;
 };
 
 // Calls f(first, end) for each run of marked rows, top down.
@@ -32,6 +36,32 @@ void for_each_run(const ChangedRows& rows, F f) {
         int end = y + 1;
         while (end < kScreenHeight && rows.row[end]) ++end;
         f(y, end);
+        y = end;
+    }
+}
+
+// How many pixels the changed rows hold in their changed columns.
+inline int changed_pixels(const ChangedRows& rows) {
+    int pixels = 0;
+    for (int y = 0; y < kScreenHeight; ++y)
+        if (rows.row[y]) pixels += rows.to[y] - rows.from[y];
+    return pixels;
+}
+
+// Calls f(first, end, from, to) for each run of marked rows whose changed
+// columns are the same, from..to - 1: the rectangles that changed, top down.
+template <typename F>
+void for_each_rectangle(const ChangedRows& rows, F f) {
+    for (int y = 0; y < kScreenHeight;) {
+        if (!rows.row[y]) {
+            ++y;
+            continue;
+        }
+        int end = y + 1;
+        while (end < kScreenHeight && rows.row[end] && rows.from[end] == rows.from[y] &&
+               rows.to[end] == rows.to[y])
+            ++end;
+        f(y, end, int{rows.from[y]}, int{rows.to[y]});
         y = end;
     }
 }

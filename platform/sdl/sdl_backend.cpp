@@ -32,12 +32,18 @@ namespace {
 // rests; long without input, every read rests.
 constexpr std::uint64_t kIdleAfterUs = 250000;
 constexpr int kPollsPerRest = 24;
-// A frame of at most this many changed rows (a pointer move) is shown at
-// once, though no sooner than this after the last.
-constexpr int kCheapFrameRows = 48;
+// A frame of at most this many changed pixels (a pointer move and the
+// program's answer to it) is shown at once, though no sooner than this
+// after the last.
+constexpr int kCheapFramePixels = 48 * kScreenWidth;
 constexpr std::uint64_t kCheapFrameGapUs = 2000;
 // Within a pass the host's queue is looked at no more often than this.
 constexpr std::uint64_t kPumpIntervalUs = 500;
+// New input waits for the program's answer to be shown with it, until so
+// many rounds of kPollsPerRest reads in a row change nothing on the screen,
+// and no longer than kAnswerUs.
+constexpr int kAnswerRounds = 2;
+constexpr std::uint64_t kAnswerUs = 1000;
 // The longest rest while a child program runs, and while a let-go waits for
 // its key's minimum hold.
 constexpr std::uint64_t kChildRestUs = 100000;
@@ -86,6 +92,21 @@ const WindowKey* window_key_for(SDL_Scancode scancode, Uint16 mod) {
 
 SDL_Rect to_rect(const PictureLayout& layout) {
     return {layout.x, layout.y, layout.width, layout.height};
+}
+
+// The border around the picture in a window of width x height: the bands
+// above and below, then left and right of it, those that are not empty.
+int border_rects(const PictureLayout& layout, int width, int height, SDL_Rect (&sides)[4]) {
+    const SDL_Rect picture = to_rect(layout);
+    const SDL_Rect all[4] = {
+        {0, 0, width, picture.y},
+        {0, picture.y + picture.h, width, height - picture.y - picture.h},
+        {0, picture.y, picture.x, picture.h},
+        {picture.x + picture.w, picture.y, width - picture.x - picture.w, picture.h}};
+    int count = 0;
+    for (const SDL_Rect& side : all)
+        if (side.w > 0 && side.h > 0) sides[count++] = side;
+    return count;
 }
 
 // Without a display: one line on standard error that says which one was
@@ -345,11 +366,17 @@ void SdlBackend::poll(PollKind kind) {
     ++polls_since_rest_;
     if (polls_since_rest_ < polls_per_rest && now_us() - last_pump_us_ < kPumpIntervalUs) return;
     const bool arrived = pump();
-    last_pump_us_ = now_us();
-    present_if_due();
     const std::uint64_t now = now_us();
+    last_pump_us_ = now;
     if (arrived) {
         last_input_us_ = now;
+        input_since_rest_ = true;
+        polls_since_rest_ = 0;
+        input_to_answer(now);
+        return;
+    }
+    if (!answer_shown(now)) {
+        // The program is still answering the input: it reads on before any rest.
         polls_since_rest_ = 0;
         return;
     }
@@ -361,22 +388,73 @@ void SdlBackend::poll(PollKind kind) {
 
     // Nothing new: rest until the next host event, or for as long as
     // rest_timeout_us says.
+    // Frames that answered the user's input are not the program's own: it
+    // waits for more input as much as when it shows nothing new. (A late
+    // part of its answer waits for the end of the rest: 10 ms at most while
+    // the user works, less than a display frame.)
     RestInputs rest;
     rest.idle = resting_idle;
-    rest.waiting = frames_shown_ == frames_shown_at_rest_;
-    rest.counting_ticks = waiting_for_tick;
+    rest.waiting = frames_shown_ == frames_shown_at_rest_ || input_since_rest_;
+    input_since_rest_ = false;
+    // Whatever it reads, a program that counts ticks is woken for the next.
+    rest.counting_ticks = machine.timer_hooked;
     rest.now_us = now;
     rest.tick_base_us = machine.tick_base_us;
     rest.blink_shown = cursor_or_blink_shown();
     rest.present_pending = present_pending_;
-    rest.present_due_us = last_present_us_ + frame_interval_us_;
+    rest.present_due_us = present_due_us_;
     frames_shown_at_rest_ = frames_shown_;
     std::uint64_t rest_us = rest_timeout_us(rest);
     // A notice in the title gives way on time even while nothing happens.
     if (title_until_us_ != 0)
         rest_us = std::min(rest_us, title_until_us_ - std::min(title_until_us_, now));
+    const std::uint64_t input_before = last_input_us_;
     rest_until_input(rest_us, -1);
+    if (last_input_us_ != input_before)
+        input_to_answer(last_input_us_);
+    else
+        present_if_due();
+}
+
+// New input is shown together with the program's answer to it (the position
+// it prints, what it draws), in one frame rather than two: the frame waits
+// until the program's reads of input bring no new change to the screen, and
+// for kAnswerUs at the longest.
+void SdlBackend::input_to_answer(std::uint64_t now) {
+    if (answer_since_us_ == 0) answer_since_us_ = now;
+    answer_known_ = false;
+    answer_rounds_same_ = 0;
+    if (now - answer_since_us_ >= kAnswerUs) answer_shown(now);
+}
+
+bool SdlBackend::answer_shown(std::uint64_t now) {
+    if (answer_since_us_ != 0 && now - answer_since_us_ < kAnswerUs) {
+        // Done when two rounds of reads (a pass of a loop) changed nothing
+        // more on the screen.
+        const ChangedRows& rows = changes_to_show(blink_on(now), !host_cursor_shown_);
+        answer_rounds_same_ = answer_known_ && rows == answer_rows_ ? answer_rounds_same_ + 1 : 0;
+        if (answer_rounds_same_ == 0) answer_rows_ = rows;
+        answer_known_ = true;
+        if (answer_rounds_same_ < kAnswerRounds) return false;
+    }
+    answer_since_us_ = 0;
+    answer_known_ = false;
+    answer_rounds_same_ = 0;
     present_if_due();
+    return true;
+}
+
+const ChangedRows& SdlBackend::changes_to_show(bool blink, bool pointer) {
+    // Worked out once for each state of the machine while it waits.
+    if (machine.change_count != pending_change_ || blink != pending_blink_ ||
+        pointer != pending_pointer_ || !pending_known_) {
+        pending_rows_ = changes_.changed(machine, blink, pointer);
+        pending_change_ = machine.change_count;
+        pending_blink_ = blink;
+        pending_pointer_ = pointer;
+        pending_known_ = true;
+    }
+    return pending_rows_;
 }
 
 bool SdlBackend::wait_for_output(int fd, std::uint64_t rest_us) {
@@ -392,7 +470,7 @@ bool SdlBackend::wait_for_output(int fd, std::uint64_t rest_us) {
     rest.now_us = now_us();
     rest.blink_shown = cursor_or_blink_shown();
     rest.present_pending = present_pending_;
-    rest.present_due_us = last_present_us_ + frame_interval_us_;
+    rest.present_due_us = present_due_us_;
     const std::uint64_t longest = fd >= 0 ? kChildRestUs : rest_us;
     const bool readable = rest_until_input(std::min(rest_timeout_us(rest), longest), fd);
     present_if_due();
@@ -424,7 +502,12 @@ bool SdlBackend::rest_until_input(std::uint64_t rest_us, int fd) {
             std::this_thread::sleep_for(std::chrono::microseconds(rest_us % 1000));
         }
     }
-    if (pump()) last_input_us_ = now_us();
+    const bool arrived = pump();
+    last_pump_us_ = now_us();
+    if (arrived) {
+        last_input_us_ = last_pump_us_;
+        input_since_rest_ = true;
+    }
     if (fd >= 0 && !readable) {
         pollfd ready{fd, POLLIN, 0};
         readable = ::poll(&ready, 1, 0) > 0;
@@ -674,20 +757,12 @@ void SdlBackend::present_if_due(bool force) {
         // shown. A cheap frame (the pointer moved, a few rows changed) goes
         // out at once, so that motion shows without waiting for the refresh;
         // bigger ones keep to the refresh's rate.
-        // Worked out once for each state of the machine while it waits.
-        if (machine.change_count != pending_change_ || blink != pending_blink_ ||
-            pointer != pending_pointer_ || !pending_known_) {
-            pending_rows_ = changes_.changed(machine, blink, pointer);
-            pending_change_ = machine.change_count;
-            pending_blink_ = blink;
-            pending_pointer_ = pointer;
-            pending_known_ = true;
-        }
-        rows = pending_rows_;
+        rows = changes_to_show(blink, pointer);
         const std::uint64_t gap =
-            rows.count <= kCheapFrameRows ? kCheapFrameGapUs : frame_interval_us_;
+            changed_pixels(rows) <= kCheapFramePixels ? kCheapFrameGapUs : frame_interval_us_;
         if (!window_stale_ && now - last_present_us_ < gap) {
             present_pending_ = true;
+            present_due_us_ = last_present_us_ + gap;
             return;
         }
         composed_change_ = machine.change_count;
@@ -696,12 +771,11 @@ void SdlBackend::present_if_due(bool force) {
         present_pending_ = false;
         changes_.remember(machine, blink, pointer);
         pending_known_ = false;
-        for_each_run(rows, [&](int first, int end) {
-            compose_frame_rows(machine, frame_.data(), first, end, blink, pointer,
-                               rows.first_column, rows.end_column);
+        for_each_rectangle(rows, [&](int first, int end, int from, int to) {
+            compose_frame_rows(machine, frame_.data(), first, end, blink, pointer, from, to);
             if (texture_) {
-                const SDL_Rect band{0, first, kScreenWidth, end - first};
-                SDL_UpdateTexture(texture_, &band, frame_.data() + first * kScreenWidth,
+                const SDL_Rect changed{from, first, to - from, end - first};
+                SDL_UpdateTexture(texture_, &changed, frame_.data() + first * kScreenWidth + from,
                                   kScreenWidth * 4);
             }
         });
@@ -755,30 +829,25 @@ void SdlBackend::draw_surface(const ChangedRows& rows) {
     if (whole) {
         const Uint32 fill =
             SDL_MapRGB(surface->format, border >> 16 & 0xFF, border >> 8 & 0xFF, border & 0xFF);
-        const SDL_Rect sides[4] = {
-            {0, 0, surface->w, picture.y},
-            {0, picture.y + picture.h, surface->w, surface->h - picture.y - picture.h},
-            {0, picture.y, picture.x, picture.h},
-            {picture.x + picture.w, picture.y, surface->w - picture.x - picture.w, picture.h}};
-        for (const SDL_Rect& side : sides)
-            if (side.w > 0 && side.h > 0) SDL_FillRect(surface, &side, fill);
+        SDL_Rect sides[4];
+        const int count = border_rects(layout, surface->w, surface->h, sides);
+        if (count > 0) SDL_FillRects(surface, sides, count, fill);
     }
     std::vector<SDL_Rect> damage;
     const bool direct = !layout.fractional && layout.width % kScreenWidth == 0 &&
                         (surface->format->format == SDL_PIXELFORMAT_RGB888 ||
                          surface->format->format == SDL_PIXELFORMAT_ARGB8888);
     if (direct) {
-        // A pointer move changes a few columns of its rows: only they are
-        // scaled and sent.
-        const int from = whole ? 0 : rows.first_column, to = whole ? kScreenWidth : rows.end_column;
-        auto draw_rows = [&](int first, int end) {
+        // Only the rectangles that changed (a pointer move: the arrow's old
+        // and new places) are scaled and sent.
+        auto draw_rows = [&](int first, int end, int from, int to) {
             const SDL_Rect band = scale_rows_into(surface, layout, first, end, from, to);
             if (band.h > 0) damage.push_back(band);
         };
         if (whole)
-            draw_rows(0, kScreenHeight);
+            draw_rows(0, kScreenHeight, 0, kScreenWidth);
         else
-            for_each_run(rows, draw_rows);
+            for_each_rectangle(rows, draw_rows);
     } else {
         // A fractional fit or an unusual surface: the picture is drawn whole
         // through SDL's scaling (sharp: whole-pixel upscale, then linear).
@@ -870,8 +939,17 @@ bool SdlBackend::prepare_prescaled(const PictureLayout& layout) {
 void SdlBackend::draw_window() {
     const PictureLayout layout = output_layout();
     const std::uint32_t border = current_border_color();
-    SDL_SetRenderDrawColor(renderer_, border >> 16 & 0xFF, border >> 8 & 0xFF, border & 0xFF, 255);
-    SDL_RenderClear(renderer_);
+    // The frame behind the one shown holds nothing that can be kept: the
+    // border is filled again, but only the border, the picture covers the rest.
+    int output_w = 0, output_h = 0;
+    SDL_GetRendererOutputSize(renderer_, &output_w, &output_h);
+    SDL_Rect sides[4];
+    const int count = border_rects(layout, output_w, output_h, sides);
+    if (count > 0) {
+        SDL_SetRenderDrawColor(renderer_, border >> 16 & 0xFF, border >> 8 & 0xFF, border & 0xFF,
+                               255);
+        SDL_RenderFillRects(renderer_, sides, count);
+    }
     const SDL_Rect rect = to_rect(layout);
     SDL_Texture* source = layout.fractional && prepare_prescaled(layout) ? prescaled_ : texture_;
     SDL_RenderCopy(renderer_, source, nullptr, &rect);

@@ -77,6 +77,13 @@ class SdlBackend : public Backend {
     // Composes and shows the frame when the machine changed and a refresh is
     // due; `force` redraws the window (exposed, resized) in any case.
     void present_if_due(bool force = false);
+    // After a poll that brought input: the frame waits for the program's
+    // answer to it. answer_shown: at a poll that brought nothing, presents
+    // unless the answer is still coming (then false).
+    void input_to_answer(std::uint64_t now);
+    bool answer_shown(std::uint64_t now);
+    // What differs from the frame shown (worked out once for each state).
+    const ChangedRows& changes_to_show(bool blink, bool pointer);
     void draw_window();
     // Without a renderer: the changed rows (everything when the window must
     // be drawn again) scaled into the window's surface and sent to the display.
@@ -141,6 +148,7 @@ class SdlBackend : public Backend {
     std::uint64_t composed_change_ = ~std::uint64_t{0};
     bool composed_blink_ = true;
     bool present_pending_ = false;
+    std::uint64_t present_due_us_ = 0;  // when the frame that waits may go out
     std::uint64_t last_present_us_ = 0;
     std::uint64_t frame_interval_us_ = 16667;
     std::uint64_t frames_shown_ = 0;          // frames that went to the window
@@ -161,9 +169,14 @@ class SdlBackend : public Backend {
     std::uint64_t pinned_until_us_ = 0;
     SDL_Rect pinned_geometry_{};  // the window's place and size when last warped
 
-    std::uint64_t last_input_us_ = 0;  // when a poll last brought host input
-    std::uint64_t last_pump_us_ = 0;   // when the host's event queue was last read
-    int polls_since_rest_ = 0;         // reads of input since the last rest or input
+    std::uint64_t last_input_us_ = 0;    // when a poll last brought host input
+    std::uint64_t last_pump_us_ = 0;     // when the host's event queue was last read
+    int polls_since_rest_ = 0;           // reads of input since the last rest or input
+    bool input_since_rest_ = false;      // input came since the last rest began
+    std::uint64_t answer_since_us_ = 0;  // input waits for the program's answer since, 0 none
+    ChangedRows answer_rows_;            // what differed at the last poll meanwhile
+    bool answer_known_ = false;
+    int answer_rounds_same_ = 0;  // rounds of reads since that changed nothing more
     MouseReadCoalescing mouse_reads_;
 
     // Events not applied yet, oldest first.

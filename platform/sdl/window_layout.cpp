@@ -16,10 +16,11 @@ constexpr int kPictureHeight = 400;
 constexpr int kTitleBarAllowance = 32;
 
 constexpr std::uint64_t kTickUs = 10000;
-// Rests between polls that bring nothing: short while the user is at work,
-// longer once nothing has come for a while, and longest while the program
-// only waits (its passes change nothing on the screen): new input ends every
-// rest at once, so only the program's own clock needs the short ones.
+// Rests between polls that bring nothing: short while the program shows new
+// frames with the user at work, longer while only one of the two goes on,
+// and longest while the program only waits (its passes change nothing on the
+// screen) with nothing coming: new input ends every rest at once, so only the
+// program's own clock needs the short ones.
 constexpr std::uint64_t kActiveRestUs = 1000;
 constexpr std::uint64_t kIdleRestUs = 10000;
 constexpr std::uint64_t kWaitingRestUs = 250000;
@@ -121,7 +122,9 @@ std::uint32_t border_color(std::uint32_t color0) {
 }
 
 std::uint64_t rest_timeout_us(const RestInputs& in) {
-    std::uint64_t timeout_us = !in.idle ? kActiveRestUs : in.waiting ? kWaitingRestUs : kIdleRestUs;
+    std::uint64_t timeout_us = in.idle && in.waiting   ? kWaitingRestUs
+                               : in.idle || in.waiting ? kIdleRestUs
+                                                       : kActiveRestUs;
     if (in.counting_ticks && in.now_us >= in.tick_base_us) {
         // A program counting ticks rests no longer than to its next tick.
         timeout_us = kTickUs - (in.now_us - in.tick_base_us) % kTickUs;

@@ -67,7 +67,7 @@ std::uint32_t border_color(std::uint32_t color0);
 // (which new input ends at once), in microseconds.
 struct RestInputs {
     bool idle = false;            // nothing has come for a while
-    bool waiting = false;         // and no frame has changed since the last rest
+    bool waiting = false;         // no frame has changed since the last rest
     bool counting_ticks = false;  // the program waits on the hooked tick counter
     std::uint64_t now_us = 0;
     std::uint64_t tick_base_us = 0;  // when the tick counter started counting

@@ -118,6 +118,84 @@ TEST_F(FrameChangesTest, ComposingOnlyTheChangesGivesTheWholeNewFrame) {
     }
 }
 
+TEST_F(FrameChangesTest, ComposingOnlyTheChangedRectanglesGivesTheWholeNewFrame) {
+    testing::fill_planes_with_junk(5);
+    locate(0, 6);
+    put_string("該当 ABC");
+    locate(30, 10);
+    text_color(2, 7);  // blinking
+    put_string("BLINK");
+    text_color(0, 7);
+    std::vector<std::uint32_t> shown(kFramePixels), expected(kFramePixels);
+    compose_frame(machine, shown.data());
+    changes.remember(machine, true, true);
+    struct Case {
+        const char* label;
+        void (*change)();
+        bool blink_on;
+    };
+    const Case cases[] = {
+        {"the pointer moves over the text", [] { move_mouse_to(20, 92); }, true},
+        {"the pointer moves far", [] { move_mouse_to(600, 300); }, true},
+        {"a character and the pointer",
+         [] {
+             locate(70, 18);
+             put_string("Q");
+             move_mouse_to(590, 310);
+         },
+         true},
+        {"a wide character becomes a narrow one",
+         [] {
+             locate(0, 6);
+             put_string("A");
+         },
+         true},
+        {"a narrow character over a wide one's right half",
+         [] {
+             locate(3, 6);
+             put_string("Z");
+         },
+         true},
+        {"a pixel under the text", [] { put_pixel(250, 165, 9); }, true},
+        {"a line and the pointer",
+         [] {
+             draw_line(100, 50, 400, 60, 4);
+             move_mouse_to(639, 399);
+         },
+         true},
+        {"the blink phase turns", [] {}, false},
+        {"the cursor shows and moves",
+         [] {
+             text_cursor(1);
+             locate(12, 3);
+         },
+         false},
+        {"the pointer is hidden", [] { mouse_cursor(0); }, true},
+        {"the pointer shows again", [] { mouse_cursor(1); }, true},
+    };
+    for (const Case& c : cases) {
+        c.change();
+        const ChangedRows rows = changes.changed(machine, c.blink_on, true);
+        compose_frame(machine, expected.data(), c.blink_on);
+        // Every pixel that changed lies in a changed rectangle...
+        for (int i = 0; i < kFramePixels; ++i) {
+            const int x = i % kScreenWidth, y = i / kScreenWidth;
+            if (shown[i] != expected[i]) {
+                ASSERT_TRUE(rows.row[y] && x >= rows.from[y] && x < rows.to[y])
+                    << c.label << ": (" << x << ", " << y << ") changed outside";
+            }
+        }
+        // ...and composing those alone gives the new frame.
+        for_each_rectangle(rows, [&](int first, int end, int from, int to) {
+            compose_frame_rows(machine, shown.data(), first, end, c.blink_on, true, from, to);
+        });
+        changes.remember(machine, c.blink_on, true);
+        for (int i = 0; i < kFramePixels; ++i)
+            ASSERT_EQ(shown[i], expected[i])
+                << c.label << ": (" << i % kScreenWidth << ", " << i / kScreenWidth << ")";
+    }
+}
+
 TEST_F(FrameChangesTest, EverythingBeforeTheFirstFrameAndAfterForget) {
     FrameChanges fresh;
     EXPECT_EQ(fresh.changed(machine, true, true).count, kScreenHeight);
