@@ -938,6 +938,7 @@ bool SdlBackend::prepare_prescaled(const PictureLayout& layout) {
 
 void SdlBackend::draw_window() {
     const PictureLayout layout = output_layout();
+    SDL_Texture* source = layout.fractional && prepare_prescaled(layout) ? prescaled_ : texture_;
     const std::uint32_t border = current_border_color();
     // The frame behind the one shown holds nothing that can be kept: the
     // border is filled again, but only the border, the picture covers the rest.
@@ -951,7 +952,6 @@ void SdlBackend::draw_window() {
         SDL_RenderFillRects(renderer_, sides, count);
     }
     const SDL_Rect rect = to_rect(layout);
-    SDL_Texture* source = layout.fractional && prepare_prescaled(layout) ? prescaled_ : texture_;
     SDL_RenderCopy(renderer_, source, nullptr, &rect);
     SDL_RenderPresent(renderer_);
 }
