@@ -13,17 +13,24 @@ window_program() {
     echo "$pela"
 }
 
-# Starts Xvfb (1920 x 1080) on a free display number and points DISPLAY at it.
+# Starts Xvfb (1920 x 1080) on a display number it finds free itself (so
+# that sessions started at the same time by others never collide) and points
+# DISPLAY at it.
 start_x_session() {
-    local number=${X_SESSION_FIRST:-70}
-    while [[ -e /tmp/.X$number-lock || -e /tmp/.X11-unix/X$number ]]; do number=$((number + 1)); done
-    Xvfb ":$number" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+    local number_file number=
+    number_file=$(mktemp)
+    Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
     x_server_pid=$!
-    export DISPLAY=":$number"
     for _ in $(seq 100); do
-        [[ -e /tmp/.X11-unix/X$number ]] && xdotool getmouselocation >/dev/null 2>&1 && return 0
+        number=$(head -1 "$number_file" 2>/dev/null)
+        if [[ -n $number ]]; then
+            export DISPLAY=":$number"
+            xdotool getmouselocation >/dev/null 2>&1 && { rm -f "$number_file"; return 0; }
+        fi
+        kill -0 "$x_server_pid" 2>/dev/null || break
         sleep 0.05
     done
+    rm -f "$number_file"
     echo "x_session: Xvfb did not start" >&2
     return 1
 }
