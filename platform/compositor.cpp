@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #if defined(__x86_64__) || defined(__SSE2__)
@@ -86,46 +87,109 @@ void compose_graphics_plain(const std::uint8_t* const planes[kPlaneCount],
     }
 }
 
-// One text row ready to be laid over the graphics of its band as they are
-// composed: each cell's 16 glyph rows after blink and reverse (MSB leftmost),
-// and its colour.
-struct BandText {
-    std::array<std::array<std::uint8_t, 16>, kTextColumns> bits{};
-    std::array<std::uint32_t, kTextColumns> color{};
-};
-
-// expand[b]: the eight pixels of glyph row b, all ones where a bit is set.
-struct ExpandTable {
-    alignas(32) std::array<std::array<std::uint32_t, 8>, 256> expand{};
-};
-
-constexpr ExpandTable make_expand_table() {
-    ExpandTable t;
-    for (int b = 0; b < 256; ++b)
-        for (int i = 0; i < 8; ++i) t.expand[b][i] = (b & (0x80 >> i)) ? 0xFFFFFFFFu : 0u;
-    return t;
-}
-
-alignas(32) constexpr ExpandTable kExpand = make_expand_table();
-
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define PELA_COMPOSE_AVX2 1
-// 128 pixels a step, 32 at a time. Each plane's 16 bytes are spread one byte
-// to eight lanes (a lane set where its pixel's bit is), the planes weighted
-// 1, 2, 4, 8 and joined into colour indexes; each index picks its channel
-// bytes from 16-byte tables, and the channels are interleaved into B, G, R, 0.
-// The lanes are ordered so that the interleave leaves the pixels in order:
-// the low half holds pixels 0-3 of four bytes, the high half pixels 4-7.
-// Eight graphics pixels of cell `column` with the band's text laid over.
-__attribute__((target("avx2"), always_inline)) inline __m256i with_text(__m256i pixels,
-                                                                        const BandText* text,
-                                                                        int column, int glyph_row) {
-    if (!text) return pixels;
-    const std::uint8_t bits = text->bits[column][glyph_row];
-    const __m256i mask =
-        _mm256_load_si256(reinterpret_cast<const __m256i*>(kExpand.expand[bits].data()));
-    const __m256i fill = _mm256_set1_epi32(static_cast<int>(text->color[column]));
-    return _mm256_blendv_epi8(pixels, fill, mask);
+
+// One text row ready to be laid over the graphics of its band as they are
+// composed: for each of the 16 glyph rows, the pattern of every cell after
+// blink and reverse (MSB leftmost), and each cell's colour as three masks,
+// 0xFF where it has blue, green, red.
+struct BandText {
+    alignas(16) std::uint8_t rows[16][kTextColumns];
+    alignas(16) std::uint8_t channels[3][kTextColumns];
+};
+
+// Exchanges the bits of `low` at the positions where `mask` is clear, shifted
+// down by kShift, with the bits of `high` where it is set. With the planes in
+// four registers, two such exchanges between each pair of registers move
+// every pixel's four plane bits beside each other.
+template <int kShift>
+__attribute__((target("avx2"), always_inline)) inline void exchange_bits(__m256i& low,
+                                                                         __m256i& high,
+                                                                         __m256i mask) {
+    const __m256i moved =
+        _mm256_and_si256(_mm256_xor_si256(_mm256_srli_epi16(low, kShift), high), mask);
+    high = _mm256_xor_si256(high, moved);
+    low = _mm256_xor_si256(low, _mm256_slli_epi16(moved, kShift));
+}
+
+// Sixteen bytes in both halves of a register.
+__attribute__((target("avx2"), always_inline)) inline __m256i load_both_halves(
+    const std::uint8_t* bytes) {
+    return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes)));
+}
+
+// The constants of the fast path, made once a call.
+struct Avx2Tables {
+    __m256i blue, green, red;  // the palette's channels, one byte a colour index
+    __m256i odd_bits, bit_pairs, low_nibble, nibble_shift;
+    __m256i spread[4];  // step s: bytes 4s .. 4s + 3 of a column group to four lanes of each half
+    __m256i bit_masks;  // each lane's pixel bit in its byte
+};
+
+// 128 pixels (16 plane bytes of one row, at `offset`) into `out`, with the
+// glyph rows of their 16 cells over them when kWithText.
+// The plane bytes are turned into colour indexes by exchanging bits between
+// the planes (two indexes a byte), the indexes are put in the order the
+// channel interleave wants (the low half of each step holds pixels 0-3 of
+// four bytes, the high half pixels 4-7), each picks its channel bytes from
+// 16-byte tables, the text's channels replace them where a glyph bit is set,
+// and the channels are interleaved into B, G, R, 0.
+template <bool kWithText>
+__attribute__((target("avx2"), always_inline)) inline void compose_group(
+    const Avx2Tables& t, const std::uint8_t* const planes[kPlaneCount], int offset,
+    std::uint32_t* out, const std::uint8_t* glyph_bits, const BandText* text, int column) {
+    __m256i q0 = load_both_halves(planes[0] + offset), q1 = load_both_halves(planes[1] + offset);
+    __m256i q2 = load_both_halves(planes[2] + offset), q3 = load_both_halves(planes[3] + offset);
+    exchange_bits<1>(q0, q1, t.odd_bits);
+    exchange_bits<1>(q2, q3, t.odd_bits);
+    exchange_bits<2>(q0, q2, t.bit_pairs);
+    exchange_bits<2>(q1, q3, t.bit_pairs);
+    // Byte k of q(r) now holds the index of pixel 3 - r in its high nibble and
+    // of pixel 7 - r in its low one: the low half keeps the first, the high
+    // half the second.
+    const __m256i n0 = _mm256_and_si256(_mm256_srlv_epi32(q0, t.nibble_shift), t.low_nibble);
+    const __m256i n1 = _mm256_and_si256(_mm256_srlv_epi32(q1, t.nibble_shift), t.low_nibble);
+    const __m256i n2 = _mm256_and_si256(_mm256_srlv_epi32(q2, t.nibble_shift), t.low_nibble);
+    const __m256i n3 = _mm256_and_si256(_mm256_srlv_epi32(q3, t.nibble_shift), t.low_nibble);
+    const __m256i first_pairs = _mm256_unpacklo_epi8(n3, n2),
+                  last_pairs = _mm256_unpackhi_epi8(n3, n2);
+    const __m256i first_tails = _mm256_unpacklo_epi8(n1, n0),
+                  last_tails = _mm256_unpackhi_epi8(n1, n0);
+    const __m256i indexes[4] = {_mm256_unpacklo_epi16(first_pairs, first_tails),
+                                _mm256_unpackhi_epi16(first_pairs, first_tails),
+                                _mm256_unpacklo_epi16(last_pairs, last_tails),
+                                _mm256_unpackhi_epi16(last_pairs, last_tails)};
+    __m256i bits{}, text_blue{}, text_green{}, text_red{};
+    if constexpr (kWithText) {
+        bits = load_both_halves(glyph_bits);
+        text_blue = load_both_halves(text->channels[0] + column);
+        text_green = load_both_halves(text->channels[1] + column);
+        text_red = load_both_halves(text->channels[2] + column);
+    }
+    const __m256i zero = _mm256_setzero_si256();
+#pragma GCC unroll 4
+    for (int step = 0; step < 4; ++step) {
+        __m256i b = _mm256_shuffle_epi8(t.blue, indexes[step]);
+        __m256i g = _mm256_shuffle_epi8(t.green, indexes[step]);
+        __m256i r = _mm256_shuffle_epi8(t.red, indexes[step]);
+        if constexpr (kWithText) {
+            const __m256i lanes =
+                _mm256_and_si256(_mm256_shuffle_epi8(bits, t.spread[step]), t.bit_masks);
+            const __m256i set = _mm256_cmpeq_epi8(lanes, t.bit_masks);
+            b = _mm256_blendv_epi8(b, _mm256_shuffle_epi8(text_blue, t.spread[step]), set);
+            g = _mm256_blendv_epi8(g, _mm256_shuffle_epi8(text_green, t.spread[step]), set);
+            r = _mm256_blendv_epi8(r, _mm256_shuffle_epi8(text_red, t.spread[step]), set);
+        }
+        const __m256i bg_low = _mm256_unpacklo_epi8(b, g), bg_high = _mm256_unpackhi_epi8(b, g);
+        const __m256i r0_low = _mm256_unpacklo_epi8(r, zero);
+        const __m256i r0_high = _mm256_unpackhi_epi8(r, zero);
+        __m256i* target = reinterpret_cast<__m256i*>(out + (offset + 4 * step) * 8);
+        _mm256_storeu_si256(target, _mm256_unpacklo_epi16(bg_low, r0_low));
+        _mm256_storeu_si256(target + 1, _mm256_unpackhi_epi16(bg_low, r0_low));
+        _mm256_storeu_si256(target + 2, _mm256_unpacklo_epi16(bg_high, r0_high));
+        _mm256_storeu_si256(target + 3, _mm256_unpackhi_epi16(bg_high, r0_high));
+    }
 }
 
 __attribute__((target("avx2"))) void compose_graphics_avx2(
@@ -137,66 +201,162 @@ __attribute__((target("avx2"))) void compose_graphics_avx2(
         green[c] = static_cast<std::uint8_t>(colors[c] >> 8);
         red[c] = static_cast<std::uint8_t>(colors[c] >> 16);
     }
-    const __m256i blue_table =
-        _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(blue)));
-    const __m256i green_table =
-        _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(green)));
-    const __m256i red_table =
-        _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(red)));
-    const __m256i bit_masks = _mm256_setr_epi32(0x10204080, 0x10204080, 0x10204080, 0x10204080,
-                                                0x01020408, 0x01020408, 0x01020408, 0x01020408);
-    const __m256i zero = _mm256_setzero_si256();
-    // Step s takes bytes 4s .. 4s + 3, each to four lanes of either half.
-    __m256i spread_bytes[4];
+    Avx2Tables t;
+    t.blue = load_both_halves(blue);
+    t.green = load_both_halves(green);
+    t.red = load_both_halves(red);
+    t.odd_bits = _mm256_set1_epi8(0x55);
+    t.bit_pairs = _mm256_set1_epi8(0x33);
+    t.low_nibble = _mm256_set1_epi8(0x0F);
+    t.nibble_shift = _mm256_setr_epi32(4, 4, 4, 4, 0, 0, 0, 0);
+    t.bit_masks = _mm256_setr_epi32(0x10204080, 0x10204080, 0x10204080, 0x10204080, 0x01020408,
+                                    0x01020408, 0x01020408, 0x01020408);
     for (int step = 0; step < 4; ++step) {
         alignas(32) std::uint8_t pattern[32];
         for (int lane = 0; lane < 32; ++lane)
             pattern[lane] = static_cast<std::uint8_t>(4 * step + (lane % 16) / 4);
-        spread_bytes[step] = _mm256_load_si256(reinterpret_cast<const __m256i*>(pattern));
+        t.spread[step] = _mm256_load_si256(reinterpret_cast<const __m256i*>(pattern));
     }
-    const __m256i weight[kPlaneCount] = {_mm256_set1_epi8(1), _mm256_set1_epi8(2),
-                                         _mm256_set1_epi8(4), _mm256_set1_epi8(8)};
     // Row by row (first and end are whole rows), columns from..to - 1.
-    for (int row_start = first; row_start < end; row_start += kBytesPerRow)
-        for (int row_offset = from; row_offset < to; row_offset += 16) {
-            const int offset = row_start + row_offset;
-            const int glyph_row = row_start / kBytesPerRow % 16;
-            __m256i plane_bytes[kPlaneCount];
-#pragma GCC unroll 4
-            for (int p = 0; p < kPlaneCount; ++p)
-                plane_bytes[p] = _mm256_broadcastsi128_si256(
-                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(planes[p] + offset)));
-#pragma GCC unroll 4
-            for (int step = 0; step < 4; ++step) {
-                __m256i indexes = zero;
-#pragma GCC unroll 4
-                for (int p = 0; p < kPlaneCount; ++p) {
-                    const __m256i lanes = _mm256_shuffle_epi8(plane_bytes[p], spread_bytes[step]);
-                    const __m256i set =
-                        _mm256_cmpeq_epi8(_mm256_and_si256(lanes, bit_masks), bit_masks);
-                    indexes = _mm256_or_si256(indexes, _mm256_and_si256(set, weight[p]));
-                }
-                const __m256i b = _mm256_shuffle_epi8(blue_table, indexes);
-                const __m256i g = _mm256_shuffle_epi8(green_table, indexes);
-                const __m256i r = _mm256_shuffle_epi8(red_table, indexes);
-                const __m256i bg_low = _mm256_unpacklo_epi8(b, g),
-                              bg_high = _mm256_unpackhi_epi8(b, g);
-                const __m256i r0_low = _mm256_unpacklo_epi8(r, zero);
-                const __m256i r0_high = _mm256_unpackhi_epi8(r, zero);
-                // The eight pixels of each of the four bytes, in order. Byte k
-                // is one row of a character cell: the band's text goes over it.
-                const int column = row_offset + 4 * step;
-                __m256i* target = reinterpret_cast<__m256i*>(out + (offset + 4 * step) * 8);
-                _mm256_storeu_si256(target, with_text(_mm256_unpacklo_epi16(bg_low, r0_low), text,
-                                                      column, glyph_row));
-                _mm256_storeu_si256(target + 1, with_text(_mm256_unpackhi_epi16(bg_low, r0_low),
-                                                          text, column + 1, glyph_row));
-                _mm256_storeu_si256(target + 2, with_text(_mm256_unpacklo_epi16(bg_high, r0_high),
-                                                          text, column + 2, glyph_row));
-                _mm256_storeu_si256(target + 3, with_text(_mm256_unpackhi_epi16(bg_high, r0_high),
-                                                          text, column + 3, glyph_row));
-            }
+    for (int row_start = first; row_start < end; row_start += kBytesPerRow) {
+        const std::uint8_t* glyph_row = text ? text->rows[row_start / kBytesPerRow % 16] : nullptr;
+        for (int column = from; column < to; column += 16) {
+            const int offset = row_start + column;
+            const bool with_text =
+                glyph_row &&
+                !_mm_testz_si128(
+                    _mm_load_si128(reinterpret_cast<const __m128i*>(glyph_row + column)),
+                    _mm_set1_epi8(-1));
+            if (with_text)
+                compose_group<true>(t, planes, offset, out, glyph_row + column, text, column);
+            else
+                compose_group<false>(t, planes, offset, out, nullptr, nullptr, column);
         }
+    }
+}
+
+// The two halves of a 16 x 16 glyph (rows of two bytes, left first), each
+// as 16 rows of one byte.
+void split_wide_glyph(const std::uint8_t* glyph, __m128i& left, __m128i& right) {
+    const __m128i top = _mm_loadu_si128(reinterpret_cast<const __m128i*>(glyph));
+    const __m128i bottom = _mm_loadu_si128(reinterpret_cast<const __m128i*>(glyph + 16));
+    const __m128i low_bytes = _mm_set1_epi16(0x00FF);
+    left = _mm_packus_epi16(_mm_and_si128(top, low_bytes), _mm_and_si128(bottom, low_bytes));
+    right = _mm_packus_epi16(_mm_srli_epi16(top, 8), _mm_srli_epi16(bottom, 8));
+}
+
+// Sixteen cells' 16 glyph rows (a register a cell) become their 16 rows of
+// sixteen cells: interleaving the first eight registers with the last eight,
+// byte by byte, four times over.
+void transpose_16x16(__m128i (&v)[16]) {
+#pragma GCC unroll 4
+    for (int round = 0; round < 4; ++round) {
+        __m128i w[16];
+#pragma GCC unroll 8
+        for (int i = 0; i < 8; ++i) {
+            w[2 * i] = _mm_unpacklo_epi8(v[i], v[i + 8]);
+            w[2 * i + 1] = _mm_unpackhi_epi8(v[i], v[i + 8]);
+        }
+#pragma GCC unroll 16
+        for (int i = 0; i < 16; ++i) v[i] = w[i];
+    }
+}
+
+// The band form of text row `row`; false when a cell is drawn by two
+// characters (a wide one's tail under another), which only drawing one
+// after the other gives.
+bool make_band_text(const TextPlane& text, int row, bool blink_on, BandText& band) {
+    __m128i cells[kTextColumns];
+    // The glyph's pattern goes dark in the off half-period of blinking; the
+    // reverse attribute is applied after, as the PC-98 does.
+    auto pattern = [&](const TextCell& cell, __m128i glyph) {
+        if (cell.blink && !blink_on) glyph = _mm_setzero_si128();
+        return cell.reverse ? _mm_xor_si128(glyph, _mm_set1_epi8(-1)) : glyph;
+    };
+    auto set_color = [&](int col, const TextCell& cell) {
+        band.channels[0][col] = cell.color & 1 ? 0xFF : 0;
+        band.channels[1][col] = cell.color & 4 ? 0xFF : 0;
+        band.channels[2][col] = cell.color & 2 ? 0xFF : 0;
+    };
+    // Whether the cell already shows the right half of the wide character
+    // before it.
+    bool right_half_drawn = false;
+    for (int col = 0; col < kTextColumns; ++col) {
+        const TextCell& cell = text.at(col, row);
+        const bool drawn = right_half_drawn;
+        right_half_drawn = false;
+        const bool tail = cell.part == CellPart::WideRight && col > 0 &&
+                          text.at(col - 1, row).part == CellPart::WideLeft;
+        if ((cell.ch == U' ' && !cell.reverse) || tail) {  // blank, or drawn with its head
+            if (!drawn) cells[col] = _mm_setzero_si128();
+            continue;
+        }
+        if (drawn) return false;
+        set_color(col, cell);
+        if (cell.part == CellPart::WideLeft) {
+            __m128i left, right;
+            split_wide_glyph(glyph_16x16(cell.ch), left, right);
+            cells[col] = pattern(cell, left);
+            if (col + 1 < kTextColumns) {
+                cells[col + 1] = pattern(cell, right);
+                set_color(col + 1, cell);
+                right_half_drawn = true;
+            }
+        } else {
+            cells[col] = pattern(
+                cell, _mm_loadu_si128(reinterpret_cast<const __m128i*>(glyph_8x16(cell.ch))));
+        }
+    }
+    for (int group = 0; group < kTextColumns; group += 16) {
+        __m128i block[16];
+        std::copy_n(cells + group, 16, block);
+        transpose_16x16(block);
+        for (int y = 0; y < 16; ++y)
+            _mm_store_si128(reinterpret_cast<__m128i*>(band.rows[y] + group), block[y]);
+    }
+    return true;
+}
+
+// The band form of each text row as last made on this thread, with what it
+// was made from: a row whose cells have not changed since is not made again
+// (a frame is composed again whenever the pointer or the picture under a
+// row of text changes).
+struct MadeBandText {
+    std::array<TextCell, kTextColumns> cells{};
+    bool blink_on = false;
+    bool made = false;      // band was made from cells and blink_on
+    bool drawable = false;  // what make_band_text returned
+    BandText band;
+};
+
+// The band form of text row `row`; null when it has none.
+const BandText* band_text(const TextPlane& text, int row, bool blink_on) {
+    static_assert(std::has_unique_object_representations_v<TextCell>,
+                  "cells are compared as bytes");
+    thread_local std::array<MadeBandText, kTextRows> made;
+    MadeBandText& last = made[row];
+    const TextCell* cells = &text.at(0, row);
+    if (!last.made || last.blink_on != blink_on ||
+        std::memcmp(cells, last.cells.data(), sizeof last.cells) != 0) {
+        std::memcpy(last.cells.data(), cells, sizeof last.cells);
+        last.blink_on = blink_on;
+        last.made = true;
+        last.drawable = make_band_text(text, row, blink_on, last.band);
+    }
+    return last.drawable ? &last.band : nullptr;
+}
+
+bool fast_path_available() {
+    static const bool has_avx2 = __builtin_cpu_supports("avx2");
+    return has_avx2;
+}
+#else
+struct BandText {};
+bool make_band_text(const TextPlane&, int, bool, BandText&) {
+    return false;
+}
+bool fast_path_available() {
+    return false;
 }
 #endif
 
@@ -275,73 +435,6 @@ bool row_has_text(const TextPlane& text, int row) {
     return false;
 }
 
-// The band form of text row `row`; false when a cell is drawn by two
-// characters (a wide one's tail under another), which only drawing one
-// after the other gives.
-// The two halves of a 16 x 16 glyph (rows of two bytes, left first), each
-// as 16 rows of one byte.
-void split_wide_glyph(const std::uint8_t* glyph, std::uint8_t* left, std::uint8_t* right) {
-#if defined(__SSE2__)
-    const __m128i top = _mm_loadu_si128(reinterpret_cast<const __m128i*>(glyph));
-    const __m128i bottom = _mm_loadu_si128(reinterpret_cast<const __m128i*>(glyph + 16));
-    const __m128i low_bytes = _mm_set1_epi16(0x00FF);
-    _mm_storeu_si128(
-        reinterpret_cast<__m128i*>(left),
-        _mm_packus_epi16(_mm_and_si128(top, low_bytes), _mm_and_si128(bottom, low_bytes)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(right),
-                     _mm_packus_epi16(_mm_srli_epi16(top, 8), _mm_srli_epi16(bottom, 8)));
-#else
-    for (int y = 0; y < 16; ++y) {
-        left[y] = glyph[2 * y];
-        right[y] = glyph[2 * y + 1];
-    }
-#endif
-}
-
-bool make_band_text(const TextPlane& text, int row, bool blink_on, BandText& band) {
-    std::array<bool, kTextColumns> taken{};
-    // Cell col shows the 16 rows of `glyph` for `cell`.
-    auto put = [&](int col, const TextCell& cell, const std::uint8_t* glyph) {
-        if (taken[col]) return false;
-        taken[col] = true;
-        // The glyph's pattern goes dark in the off half-period of blinking;
-        // the reverse attribute is applied after, as the PC-98 does.
-        std::array<std::uint8_t, 16>& rows = band.bits[col];
-        if (cell.blink && !blink_on)
-            rows.fill(0);
-        else
-            std::memcpy(rows.data(), glyph, rows.size());
-        if (cell.reverse)
-            for (std::uint8_t& bits : rows) bits = static_cast<std::uint8_t>(~bits);
-        band.color[col] = text_rgb(cell.color);
-        return true;
-    };
-    for (int col = 0; col < kTextColumns; ++col) {
-        const TextCell& cell = text.at(col, row);
-        if (cell.ch == U' ' && !cell.reverse) continue;
-        bool ok = true;
-        switch (cell.part) {
-            case CellPart::WideLeft: {
-                std::uint8_t left[16], right[16];
-                split_wide_glyph(glyph_16x16(cell.ch), left, right);
-                ok = put(col, cell, left) && (col + 1 >= kTextColumns || put(col + 1, cell, right));
-                break;
-            }
-            case CellPart::WideRight:
-                if (col > 0 && text.at(col - 1, row).part == CellPart::WideLeft) break;
-                ok = put(col, cell, glyph_8x16(cell.ch));
-                break;
-            case CellPart::Single:
-                ok = put(col, cell, glyph_8x16(cell.ch));
-                break;
-        }
-        if (!ok) return false;
-    }
-    for (int col = 0; col < kTextColumns; ++col)
-        if (!taken[col]) band.bits[col].fill(0);
-    return true;
-}
-
 void compose_text_cursor(const VirtualMachine& vm, std::uint32_t* out, bool blink_on, int first_row,
                          int end_row) {
     const TextPlane& text = vm.text;
@@ -391,8 +484,7 @@ bool compose_graphics_rows(const VirtualMachine& vm, std::uint32_t* out, Graphic
                                                      page[3].data()};
     const std::array<std::uint32_t, 16> colors = palette_colors(vm);
 #ifdef PELA_COMPOSE_AVX2
-    static const bool has_avx2 = __builtin_cpu_supports("avx2");
-    if (has_avx2 && path == GraphicsPath::Fastest) {
+    if (fast_path_available() && path == GraphicsPath::Fastest) {
         compose_graphics_avx2(planes, colors, out, first, end, text, from, to);
         return text != nullptr;
     }
@@ -423,7 +515,6 @@ void compose_frame_rows(const VirtualMachine& vm, std::uint32_t* out, int first_
     const bool true_color =
         vm.true_color_shown && vm.true_color.size() == static_cast<std::size_t>(kFramePixels);
     const bool graphics = !true_color && vm.graphics_shown && vm.graphics_mode;
-    BandText band_text;
     for (int row = first_row / 16; row * 16 < end_row; ++row) {
         const int first = std::max(first_row, row * 16), end = std::min(end_row, row * 16 + 16);
         std::uint32_t* lines = out + first * kScreenWidth;
@@ -432,21 +523,22 @@ void compose_frame_rows(const VirtualMachine& vm, std::uint32_t* out, int first_
         if (true_color) {
             std::copy_n(vm.true_color.data() + first * kScreenWidth, pixels, lines);
         } else if (graphics) {
-            const bool with_text = vm.text_shown && row_has_text(vm.text, row) &&
-                                   make_band_text(vm.text, row, blink_on, band_text);
+            const BandText* text =
+                vm.text_shown && fast_path_available() && row_has_text(vm.text, row)
+                    ? band_text(vm.text, row, blink_on)
+                    : nullptr;
             if (first_column == 0 && end_column == kScreenWidth) {
-                text_drawn =
-                    compose_graphics_rows(vm, out, GraphicsPath::Fastest, first * kBytesPerRow,
-                                          end * kBytesPerRow, with_text ? &band_text : nullptr);
+                text_drawn = compose_graphics_rows(vm, out, GraphicsPath::Fastest,
+                                                   first * kBytesPerRow, end * kBytesPerRow, text);
             } else {
                 // Only the columns asked for, in steps of 128 pixels (16
                 // plane bytes). Text drawn after them over the whole width
                 // changes nothing outside: the frame there is as shown.
                 const int from = first_column / 128 * 16,
                           to = std::min(80, (end_column + 127) / 128 * 16);
-                text_drawn = compose_graphics_rows(vm, out, GraphicsPath::Fastest,
-                                                   first * kBytesPerRow, end * kBytesPerRow,
-                                                   with_text ? &band_text : nullptr, from, to);
+                text_drawn =
+                    compose_graphics_rows(vm, out, GraphicsPath::Fastest, first * kBytesPerRow,
+                                          end * kBytesPerRow, text, from, to);
             }
         } else {
             std::fill_n(lines, pixels, 0u);
