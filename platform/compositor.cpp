@@ -110,7 +110,11 @@ __attribute__((target("avx2"), always_inline)) inline void exchange_bits(__m256i
     const __m256i moved =
         _mm256_and_si256(_mm256_xor_si256(_mm256_srli_epi16(low, kShift), high), mask);
     high = _mm256_xor_si256(high, moved);
-    low = _mm256_xor_si256(low, _mm256_slli_epi16(moved, kShift));
+    // Shifted up by adding (the masked bits cannot carry), which leaves the
+    // shuffle and shift units to the rest.
+    __m256i up = _mm256_add_epi8(moved, moved);
+    if constexpr (kShift == 2) up = _mm256_add_epi8(up, up);
+    low = _mm256_xor_si256(low, up);
 }
 
 // Sixteen bytes in both halves of a register.
@@ -135,10 +139,16 @@ struct Avx2Tables {
 // four bytes, the high half pixels 4-7), each picks its channel bytes from
 // 16-byte tables, the text's channels replace them where a glyph bit is set,
 // and the channels are interleaved into B, G, R, 0.
+// The text's three channels spread to the lanes of the four steps of a
+// column group (blue, green, red for each step).
+struct TextLanes {
+    __m256i lanes[12];
+};
+
 template <bool kWithText>
 __attribute__((target("avx2"), always_inline)) inline void compose_group(
     const Avx2Tables& t, const std::uint8_t* const planes[kPlaneCount], int offset,
-    std::uint32_t* out, const std::uint8_t* glyph_bits, const BandText* text, int column) {
+    std::uint32_t* out, const std::uint8_t* glyph_bits, const TextLanes* text_lanes) {
     __m256i q0 = load_both_halves(planes[0] + offset), q1 = load_both_halves(planes[1] + offset);
     __m256i q2 = load_both_halves(planes[2] + offset), q3 = load_both_halves(planes[3] + offset);
     exchange_bits<1>(q0, q1, t.odd_bits);
@@ -160,13 +170,8 @@ __attribute__((target("avx2"), always_inline)) inline void compose_group(
                                 _mm256_unpackhi_epi16(first_pairs, first_tails),
                                 _mm256_unpacklo_epi16(last_pairs, last_tails),
                                 _mm256_unpackhi_epi16(last_pairs, last_tails)};
-    __m256i bits{}, text_blue{}, text_green{}, text_red{};
-    if constexpr (kWithText) {
-        bits = load_both_halves(glyph_bits);
-        text_blue = load_both_halves(text->channels[0] + column);
-        text_green = load_both_halves(text->channels[1] + column);
-        text_red = load_both_halves(text->channels[2] + column);
-    }
+    __m256i bits{};
+    if constexpr (kWithText) bits = load_both_halves(glyph_bits);
     const __m256i zero = _mm256_setzero_si256();
 #pragma GCC unroll 4
     for (int step = 0; step < 4; ++step) {
@@ -177,9 +182,9 @@ __attribute__((target("avx2"), always_inline)) inline void compose_group(
             const __m256i lanes =
                 _mm256_and_si256(_mm256_shuffle_epi8(bits, t.spread[step]), t.bit_masks);
             const __m256i set = _mm256_cmpeq_epi8(lanes, t.bit_masks);
-            b = _mm256_blendv_epi8(b, _mm256_shuffle_epi8(text_blue, t.spread[step]), set);
-            g = _mm256_blendv_epi8(g, _mm256_shuffle_epi8(text_green, t.spread[step]), set);
-            r = _mm256_blendv_epi8(r, _mm256_shuffle_epi8(text_red, t.spread[step]), set);
+            b = _mm256_blendv_epi8(b, text_lanes->lanes[3 * step], set);
+            g = _mm256_blendv_epi8(g, text_lanes->lanes[3 * step + 1], set);
+            r = _mm256_blendv_epi8(r, text_lanes->lanes[3 * step + 2], set);
         }
         const __m256i bg_low = _mm256_unpacklo_epi8(b, g), bg_high = _mm256_unpackhi_epi8(b, g);
         const __m256i r0_low = _mm256_unpacklo_epi8(r, zero);
@@ -217,6 +222,16 @@ __attribute__((target("avx2"))) void compose_graphics_avx2(
             pattern[lane] = static_cast<std::uint8_t>(4 * step + (lane % 16) / 4);
         t.spread[step] = _mm256_load_si256(reinterpret_cast<const __m256i*>(pattern));
     }
+    // The text's colours are the same on every row of the band.
+    TextLanes text_lanes[kBytesPerRow / 16];
+    if (text)
+        for (int column = from; column < to; column += 16)
+            for (int channel = 0; channel < 3; ++channel) {
+                const __m256i masks = load_both_halves(text->channels[channel] + column);
+                for (int step = 0; step < 4; ++step)
+                    text_lanes[column / 16].lanes[3 * step + channel] =
+                        _mm256_shuffle_epi8(masks, t.spread[step]);
+            }
     // Row by row (first and end are whole rows), columns from..to - 1.
     for (int row_start = first; row_start < end; row_start += kBytesPerRow) {
         const std::uint8_t* glyph_row = text ? text->rows[row_start / kBytesPerRow % 16] : nullptr;
@@ -228,9 +243,10 @@ __attribute__((target("avx2"))) void compose_graphics_avx2(
                     _mm_load_si128(reinterpret_cast<const __m128i*>(glyph_row + column)),
                     _mm_set1_epi8(-1));
             if (with_text)
-                compose_group<true>(t, planes, offset, out, glyph_row + column, text, column);
+                compose_group<true>(t, planes, offset, out, glyph_row + column,
+                                    &text_lanes[column / 16]);
             else
-                compose_group<false>(t, planes, offset, out, nullptr, nullptr, column);
+                compose_group<false>(t, planes, offset, out, nullptr, nullptr);
         }
     }
 }
