@@ -1,12 +1,15 @@
 // Frame composition against the floor it is measured by: a plain memcpy of a
 // frame of the same size. The compose benchmarks report `x_memcpy`, their
-// time as a multiple of the memcpy time measured in the same run (target: at
-// most 2). The pointer moving over the picture, composed the way the window
+// time as a multiple of the memcpy time (target: at most 2): every frame
+// composed is followed by a frame memcpy, both timed, and the counter is the
+// ratio of their medians, so that both are measured under the same load on a
+// machine shared with other work. The pointer moving over the picture, composed the way the window
 // shows it (the rows that changed, found by FrameChanges, and nothing else),
 // reports `x_full_frame`, its time as a share of composing the whole frame
 // in the same run (target: at most 0.05).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <vector>
@@ -28,23 +31,6 @@ std::vector<std::uint32_t> target_frame(kFramePixels);
 void copy_frame() {
     std::memcpy(target_frame.data(), source_frame.data(), kFramePixels * sizeof(std::uint32_t));
     benchmark::ClobberMemory();
-}
-
-// Nanoseconds of one frame memcpy, the best of a few rounds.
-double memcpy_ns() {
-    static const double best = [] {
-        double result = 1e18;
-        for (int round = 0; round < 5; ++round) {
-            constexpr int kCopies = 200;
-            const auto start = Clock::now();
-            for (int i = 0; i < kCopies; ++i) copy_frame();
-            const double ns =
-                std::chrono::duration<double, std::nano>(Clock::now() - start).count();
-            result = std::min(result, ns / kCopies);
-        }
-        return result;
-    }();
-    return best;
 }
 
 // A picture of junk in all four planes, a palette, the pointer shown.
@@ -82,20 +68,30 @@ void set_up_full_text() {
     }
 }
 
-void report_ratio(benchmark::State& state, double total_ns) {
-    state.counters["x_memcpy"] = total_ns / static_cast<double>(state.iterations()) / memcpy_ns();
+double median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values[values.size() / 2];
 }
 
+// Reports the composing time alone (the benchmarks are registered with
+// manual time) and x_memcpy.
 void run_compose(benchmark::State& state) {
     std::vector<std::uint32_t> frame(kFramePixels);
-    double total_ns = 0;
+    std::vector<double> compose_ns, copy_ns;
     for (auto _ : state) {
         const auto start = Clock::now();
         compose_frame(machine, frame.data(), true);
         benchmark::ClobberMemory();
-        total_ns += std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+        const auto composed = Clock::now();
+        copy_frame();
+        const auto copied = Clock::now();
+        compose_ns.push_back(std::chrono::duration<double, std::nano>(composed - start).count());
+        copy_ns.push_back(std::chrono::duration<double, std::nano>(copied - composed).count());
+        state.SetIterationTime(compose_ns.back() / 1e9);
     }
-    report_ratio(state, total_ns);
+    const double copy = median(copy_ns);
+    if (copy > 0) state.counters["x_memcpy"] = median(compose_ns) / copy;
 }
 
 void BM_MemcpyFrame(benchmark::State& state) {
@@ -109,7 +105,7 @@ void BM_ComposePictureWithInfoWindow(benchmark::State& state) {
     set_up_info_window();
     run_compose(state);
 }
-BENCHMARK(BM_ComposePictureWithInfoWindow);
+BENCHMARK(BM_ComposePictureWithInfoWindow)->UseManualTime();
 
 void BM_ComposeGraphicsOff(benchmark::State& state) {
     set_up_picture();
@@ -117,14 +113,14 @@ void BM_ComposeGraphicsOff(benchmark::State& state) {
     set_up_info_window();
     run_compose(state);
 }
-BENCHMARK(BM_ComposeGraphicsOff);
+BENCHMARK(BM_ComposeGraphicsOff)->UseManualTime();
 
 void BM_ComposeFullTextScreen(benchmark::State& state) {
     set_up_picture();
     set_up_full_text();
     run_compose(state);
 }
-BENCHMARK(BM_ComposeFullTextScreen);
+BENCHMARK(BM_ComposeFullTextScreen)->UseManualTime();
 
 // The pointer moves 7 pixels across and 5 down at every frame, over the
 // picture with the info window, as a quick stroke does.
