@@ -55,7 +55,11 @@ struct Span {
 // gives exactly the pixels of a pixel-by-pixel walk with get_pixel and
 // put_pixel: every pixel painted had the seed colour, which is not
 // protected, so put_pixel would write each one.
-std::array<std::uint64_t, kScreenHeight * kWordsPerRow> seed_bitmap{};  // still of the seed colour
+constexpr int kWords = kScreenHeight * kWordsPerRow;
+std::array<std::uint64_t, kWords> seed_bitmap{};  // still of the seed colour
+// The bitmap as it was read: a pixel was painted when its bit is set here
+// and clear in seed_bitmap.
+std::array<std::uint64_t, kWords> seed_before{};
 
 // The seed stack as the fill loop holds it, in locals that stay in
 // registers: the block, its capacity, the top index and the peak.
@@ -152,11 +156,14 @@ enum class Corridor {
 // row the entry came from the parent span is painted already, so it holds no
 // run start to skip. When such a run leaves exactly one new seed, that seed
 // is the next entry: the corridor goes on with it here. Starts with the entry
-// on top, (ex, ey). Out of line, with the stack in locals of its own, so that
-// both this loop and the general one keep their values in registers.
-__attribute__((noinline)) Corridor follow_corridor(LiveStack& live, std::uint64_t* bits, int ex,
-                                                   int ey) {
-    LiveStack stack = live;
+// on top, (ex, ey). Out of line, with the stack handed over and back by
+// value, so that both this loop and the general one keep it in registers.
+struct CorridorEnd {
+    LiveStack stack;  // as the corridor left it
+    Corridor how;
+};
+__attribute__((noinline)) CorridorEnd follow_corridor(LiveStack stack, std::uint64_t* bits, int ex,
+                                                      int ey) {
     std::uint64_t next_mask = bits[ey * kWordsPerRow + (ex >> 6)];
     for (int cx = ex, cy = ey, rows = 0;; ++rows) {
         const int word = cx >> 6, bit = cx & 63;
@@ -167,7 +174,7 @@ __attribute__((noinline)) Corridor follow_corridor(LiveStack& live, std::uint64_
         const int rx = bit < 63 ? cx + std::countl_one(mask << (bit + 1)) : cx;
         if (left_run == 0 || (lx == word * 64 && word > 0) ||
             (rx == word * 64 + 63 && word < kWordsPerRow - 1)) {
-            if (rows == 0) return Corridor::kWide;
+            if (rows == 0) return {stack, Corridor::kWide};
             break;
         }
         const std::uint64_t span = (kAllBits >> (lx & 63)) & (kAllBits << (63 - (rx & 63)));
@@ -190,8 +197,7 @@ __attribute__((noinline)) Corridor follow_corridor(LiveStack& live, std::uint64_
             return true;
         };
         if ((cy < 399 && !seeds(cy + 1)) || (cy > 0 && !seeds(cy - 1))) {
-            live = stack;
-            return Corridor::kStackFull;
+            return {stack, Corridor::kStackFull};
         }
         // A column one pixel wide: each row's only child is the pixel
         // straight on, pushed where its parent was, so the top, the
@@ -213,8 +219,7 @@ __attribute__((noinline)) Corridor follow_corridor(LiveStack& live, std::uint64_
             next_mask = bits[cy * kWordsPerRow + (cx >> 6)];
         }
     }
-    live = stack;
-    return Corridor::kDone;
+    return {stack, Corridor::kDone};
 }
 
 // What the loop uses lives in locals (the stack's block and top too), so
@@ -263,25 +268,48 @@ std::int16_t run_fill(int x, int y, int seed, int color) {
         return ~((words[0] ^ seed_pairs[0]) | (words[1] ^ seed_pairs[1]) |
                  (words[2] ^ seed_pairs[2]) | (words[3] ^ seed_pairs[3]));
     };
-    constexpr int kWords = kScreenHeight * kWordsPerRow;
+    std::uint64_t* const before = seed_before.data();
     for (int index = 0; index < kWords; index += 2) {
         const int offset = index * 8;
         const Pair words[kPlaneCount] = {load(planes[0] + offset), load(planes[1] + offset),
                                          load(planes[2] + offset), load(planes[3] + offset)};
-        store(bits + index, swap_pair(of_seed(words)));
+        const Pair of_seed_now = swap_pair(of_seed(words));
+        store(bits + index, of_seed_now);
+        store(before + index, of_seed_now);
     }
-    // Every pixel painted so far takes the fill colour in the planes. The
-    // planes still hold the picture as it was read, so a pixel was painted
-    // when it was of the seed colour there and its bit is clear now; a word
-    // with nothing painted is written back as it was.
+    // Every pixel painted so far takes the fill colour in the planes; a
+    // pair of words painted whole is simply stored, one with nothing
+    // painted is left alone. What the loop uses is copied into its own
+    // locals first: its byte stores could reach anything held in memory.
     auto write_planes = [&] {
+        const std::uint64_t* const now = bits;
+        const std::uint64_t* const was = before;
+        std::uint8_t* const plane0 = planes[0];
+        std::uint8_t* const plane1 = planes[1];
+        std::uint8_t* const plane2 = planes[2];
+        std::uint8_t* const plane3 = planes[3];
+        const Pair fill0 = fills[0], fill1 = fills[1], fill2 = fills[2], fill3 = fills[3];
         for (int index = 0; index < kWords; index += 2) {
+            const std::uint64_t painted0 = was[index] & ~now[index];
+            const std::uint64_t painted1 = was[index + 1] & ~now[index + 1];
+            if ((painted0 | painted1) == 0) continue;
             const int offset = index * 8;
-            const Pair words[kPlaneCount] = {load(planes[0] + offset), load(planes[1] + offset),
-                                             load(planes[2] + offset), load(planes[3] + offset)};
-            const Pair painted = of_seed(words) & ~swap_pair(load(bits + index));
-            for (int p = 0; p < kPlaneCount; ++p)
-                store(planes[p] + offset, words[p] ^ ((words[p] ^ fills[p]) & painted));
+            if ((painted0 & painted1) == kAllBits) {
+                store(plane0 + offset, fill0);
+                store(plane1 + offset, fill1);
+                store(plane2 + offset, fill2);
+                store(plane3 + offset, fill3);
+                continue;
+            }
+            const Pair painted = swap_pair(Pair{painted0, painted1});
+            auto blend = [&](std::uint8_t* at, Pair fill) {
+                const Pair word = load(at);
+                store(at, word ^ ((word ^ fill) & painted));
+            };
+            blend(plane0 + offset, fill0);
+            blend(plane1 + offset, fill1);
+            blend(plane2 + offset, fill2);
+            blend(plane3 + offset, fill3);
         }
     };
     auto paint = [&](int row, int left, int right) PELA_INLINE {
@@ -342,38 +370,43 @@ std::int16_t run_fill(int x, int y, int seed, int color) {
     stack.push(x, y, 0, -1, -1);
     while (stack.top >= 0) {
         const FillSeed& entry = stack.entries[stack.top];
-        const int ex = entry.x, ey = entry.y;
-        // An entry found redundant, or one whose pixel and the pixel to its
-        // right have been painted since it was pushed: its span is empty,
-        // so it leaves no seeds and retires nothing.
-        const std::uint64_t* const entry_row = bits + ey * kWordsPerRow;
-        const bool empty_span = (entry_row[ex >> 6] >> (63 - (ex & 63)) & 1) == 0 &&
-                                (ex == kScreenWidth - 1 ||
-                                 (entry_row[(ex + 1) >> 6] >> (63 - ((ex + 1) & 63)) & 1) == 0);
-        if (entry.active == 0 || empty_span) {
+        if (entry.active == 0) {
             --stack.top;
             continue;
         }
-        const Corridor corridor = follow_corridor(stack, bits, ex, ey);
-        if (corridor == Corridor::kStackFull) return finish(0);
-        if (corridor == Corridor::kDone) continue;
-        const Span parent{entry.parent_left, entry.parent_right, entry.parent_row};
+        const int ex = entry.x, ey = entry.y;
 
         // The run through the entry's pixel: leftwards from ex, rightwards
         // from ex + 1 (lx > rx when ex had been recoloured and ex + 1 is not
-        // of the seed colour).
+        // of the seed colour). First within the entry's word.
         const int word = ex >> 6, bit = ex & 63;
         const std::uint64_t* const row_bits = bits + ey * kWordsPerRow;
         const std::uint64_t mask = row_bits[word];
-        int lx = ex - std::countr_one(mask >> (63 - bit)) + 1;
-        if (lx == word * 64)
+        const int left_run = std::countr_one(mask >> (63 - bit));
+        int lx = ex - left_run + 1;
+        int rx = bit < 63 ? ex + std::countl_one(mask << (bit + 1)) : ex;
+        const bool reaches_left_word = lx == word * 64 && word > 0;
+        const bool reaches_right_word = rx == word * 64 + 63 && word < kWordsPerRow - 1;
+        if (left_run != 0 && !reaches_left_word && !reaches_right_word) {
+            const CorridorEnd end = follow_corridor(stack, bits, ex, ey);
+            stack = end.stack;
+            if (end.how == Corridor::kStackFull) return finish(0);
+            continue;
+        }
+        // Painted since it was pushed, and so is the pixel to its right: the
+        // span is empty, it leaves no seeds and retires nothing.
+        if (left_run == 0 && rx == ex && (!reaches_right_word || (row_bits[word + 1] >> 63) == 0)) {
+            --stack.top;
+            continue;
+        }
+        const Span parent{entry.parent_left, entry.parent_right, entry.parent_row};
+        if (reaches_left_word)
             for (int w = word - 1; w >= 0; --w) {
                 const int run = std::countr_one(row_bits[w]);
                 lx = w * 64 + 64 - run;
                 if (run < 64) break;
             }
-        int rx = bit < 63 ? ex + std::countl_one(mask << (bit + 1)) : ex;
-        if (rx == word * 64 + 63)
+        if (reaches_right_word)
             for (int w = word + 1; w < kWordsPerRow; ++w) {
                 const int run = std::countl_one(row_bits[w]);
                 rx = w * 64 + run - 1;
