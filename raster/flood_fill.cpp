@@ -312,20 +312,6 @@ std::int16_t run_fill(int x, int y, int seed, int color) {
             blend(plane3 + offset, fill3);
         }
     };
-    auto paint = [&](int row, int left, int right) PELA_INLINE {
-        std::uint64_t* const row_bits = bits + row * kWordsPerRow;
-        const int first = left >> 6, last = right >> 6;
-        const std::uint64_t head = kAllBits >> (left & 63);
-        const std::uint64_t tail = kAllBits << (63 - (right & 63));
-        if (first == last) {
-            row_bits[first] &= ~(head & tail);
-            return;
-        }
-        row_bits[first] &= ~head;
-        for (int word = first + 1; word < last; ++word) row_bits[word] = 0;
-        row_bits[last] &= ~tail;
-    };
-
     LiveStack stack{fill_stack.entries, fill_stack.capacity, -1, 0};
     auto finish = [&](std::int16_t result) {
         write_planes();
@@ -335,12 +321,12 @@ std::int16_t run_fill(int x, int y, int seed, int color) {
     };
 
     // One seed for each run of seed-coloured pixels of row ny that overlaps
-    // from..to, at its leftmost pixel inside it, from left to right; none
-    // that starts inside the span the entry came from. The seeds name lx..rx
-    // on row cy as the span that pushed them. False when the stack could not
-    // grow: the fill must stop.
-    auto scan_child_row = [&](const Span& parent, int lx, int rx, int from, int to, int cy,
-                              int ny) PELA_INLINE {
+    // from..to, at its leftmost pixel inside it, from left to right. The
+    // seeds name lx..rx on row cy as the span that pushed them. None can
+    // start inside the span the entry came from: that span is painted, and
+    // the caller leaves it out. False when the stack could not grow: the
+    // fill must stop.
+    auto scan_child_row = [&](int lx, int rx, int from, int to, int cy, int ny) PELA_INLINE {
         const int first = from >> 6, last = to >> 6;
         const std::uint64_t* const row_bits = bits + ny * kWordsPerRow;
         std::uint64_t left_of_word = 0;  // bit 63: the pixel before the word is in a run
@@ -350,10 +336,7 @@ std::int16_t run_fill(int x, int y, int seed, int color) {
             while (starts != 0) {
                 const int bit = std::countl_zero(starts);
                 starts &= kAllBits >> bit >> 1;
-                const int start = word * 64 + bit;
-                const bool in_parent_span =
-                    ny == parent.row && parent.left <= start && start <= parent.right;
-                if (!in_parent_span && !stack.push(start, ny, lx, rx, cy)) return false;
+                if (!stack.push(word * 64 + bit, ny, lx, rx, cy)) return false;
             }
             return true;
         };
@@ -380,7 +363,7 @@ std::int16_t run_fill(int x, int y, int seed, int color) {
         // from ex + 1 (lx > rx when ex had been recoloured and ex + 1 is not
         // of the seed colour). First within the entry's word.
         const int word = ex >> 6, bit = ex & 63;
-        const std::uint64_t* const row_bits = bits + ey * kWordsPerRow;
+        std::uint64_t* const row_bits = bits + ey * kWordsPerRow;
         const std::uint64_t mask = row_bits[word];
         const int left_run = std::countr_one(mask >> (63 - bit));
         int lx = ex - left_run + 1;
@@ -400,31 +383,37 @@ std::int16_t run_fill(int x, int y, int seed, int color) {
             continue;
         }
         const Span parent{entry.parent_left, entry.parent_right, entry.parent_row};
-        if (reaches_left_word)
-            for (int w = word - 1; w >= 0; --w) {
-                const int run = std::countr_one(row_bits[w]);
-                lx = w * 64 + 64 - run;
-                if (run < 64) break;
-            }
-        if (reaches_right_word)
-            for (int w = word + 1; w < kWordsPerRow; ++w) {
-                const int run = std::countl_one(row_bits[w]);
-                rx = w * 64 + run - 1;
-                if (run < 64) break;
-            }
-        if (lx <= rx) paint(ey, lx, rx);
+        // Painted as it is found: its part of the entry's word, then the
+        // whole words of the seed colour on either side, then the parts of
+        // the words where it ends.
+        if (lx <= rx)
+            row_bits[word] = mask & ~((kAllBits >> (lx & 63)) & (kAllBits << (63 - (rx & 63))));
+        if (reaches_left_word) {
+            int w = word - 1;
+            while (w > 0 && row_bits[w] == kAllBits) row_bits[w--] = 0;
+            const int run = std::countr_one(row_bits[w]);
+            lx = w * 64 + 64 - run;
+            row_bits[w] = run < 64 ? row_bits[w] & (kAllBits << run) : 0;
+        }
+        if (reaches_right_word) {
+            int w = word + 1;
+            while (w < kWordsPerRow - 1 && row_bits[w] == kAllBits) row_bits[w++] = 0;
+            const int run = std::countl_one(row_bits[w]);
+            rx = w * 64 + run - 1;
+            row_bits[w] = run < 64 ? row_bits[w] & (kAllBits >> run) : 0;
+        }
 
         --stack.top;
         const int newest_older = stack.top;
         // On the row the entry came from, the parent span is painted: only
         // the parts of lx..rx beside it can hold seed-coloured runs.
         auto scan = [&](int ny) PELA_INLINE {
-            if (ny != parent.row || lx > rx) return scan_child_row(parent, lx, rx, lx, rx, ey, ny);
+            if (ny != parent.row || lx > rx) return scan_child_row(lx, rx, lx, rx, ey, ny);
             if (lx < parent.left &&
-                !scan_child_row(parent, lx, rx, lx, std::min(rx, parent.left - 1), ey, ny))
+                !scan_child_row(lx, rx, lx, std::min(rx, parent.left - 1), ey, ny))
                 return false;
             return rx <= parent.right ||
-                   scan_child_row(parent, lx, rx, std::max(lx, parent.right + 1), rx, ey, ny);
+                   scan_child_row(lx, rx, std::max(lx, parent.right + 1), rx, ey, ny);
         };
         if (ey < 399 && !scan(ey + 1)) return finish(0);
         if (ey > 0 && !scan(ey - 1)) return finish(0);
