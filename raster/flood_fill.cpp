@@ -145,27 +145,27 @@ __attribute__((noinline)) int follow_column(std::uint64_t* bits, FillSeed* entri
     return cy;
 }
 
-enum class Corridor {
-    kWide,       // the entry's run is not inside one word: nothing done
-    kDone,       // the corridor ended; what it left is on the stack
-    kStackFull,  // a push found the stack full and it could not grow
-};
-
 // A run that lies inside one word (a narrow corridor, a cell of a grid): its
 // span, its neighbours' runs and their seeds come from single words. On the
 // row the entry came from the parent span is painted already, so it holds no
 // run start to skip. When such a run leaves exactly one new seed, that seed
 // is the next entry: the corridor goes on with it here. Starts with the entry
-// on top, (ex, ey). Out of line, with the stack handed over and back by
-// value, so that both this loop and the general one keep it in registers.
+// on top, (ex, ey), whose run the caller found inside one word; it ends
+// early when a push found the stack full and it could not grow. Out of line, so that
+// both this loop and the general one keep their values in registers; the
+// stack goes in and comes back in registers too (a grown block is in
+// fill_stack).
 struct CorridorEnd {
-    LiveStack stack;  // as the corridor left it
-    Corridor how;
+    int top;
+    bool stack_full;
+    std::size_t peak;
 };
-__attribute__((noinline)) CorridorEnd follow_corridor(LiveStack stack, std::uint64_t* bits, int ex,
-                                                      int ey) {
+__attribute__((noinline)) CorridorEnd follow_corridor(FillSeed* entries, std::size_t capacity,
+                                                      int top, std::size_t peak, int ex, int ey) {
+    std::uint64_t* const bits = seed_bitmap.data();
+    LiveStack stack{entries, capacity, top, peak};
     std::uint64_t next_mask = bits[ey * kWordsPerRow + (ex >> 6)];
-    for (int cx = ex, cy = ey, rows = 0;; ++rows) {
+    for (int cx = ex, cy = ey;;) {
         const int word = cx >> 6, bit = cx & 63;
         std::uint64_t* const row_bits = bits + cy * kWordsPerRow;
         const std::uint64_t mask = next_mask;  // row_bits[word]
@@ -173,10 +173,8 @@ __attribute__((noinline)) CorridorEnd follow_corridor(LiveStack stack, std::uint
         const int lx = cx - left_run + 1;
         const int rx = bit < 63 ? cx + std::countl_one(mask << (bit + 1)) : cx;
         if (left_run == 0 || (lx == word * 64 && word > 0) ||
-            (rx == word * 64 + 63 && word < kWordsPerRow - 1)) {
-            if (rows == 0) return {stack, Corridor::kWide};
+            (rx == word * 64 + 63 && word < kWordsPerRow - 1))
             break;
-        }
         const std::uint64_t span = (kAllBits >> (lx & 63)) & (kAllBits << (63 - (rx & 63)));
         row_bits[word] = mask & ~span;
         --stack.top;
@@ -197,7 +195,7 @@ __attribute__((noinline)) CorridorEnd follow_corridor(LiveStack stack, std::uint
             return true;
         };
         if ((cy < 399 && !seeds(cy + 1)) || (cy > 0 && !seeds(cy - 1))) {
-            return {stack, Corridor::kStackFull};
+            return {stack.top, true, stack.peak};
         }
         // A column one pixel wide: each row's only child is the pixel
         // straight on, pushed where its parent was, so the top, the
@@ -219,7 +217,7 @@ __attribute__((noinline)) CorridorEnd follow_corridor(LiveStack stack, std::uint
             next_mask = bits[cy * kWordsPerRow + (cx >> 6)];
         }
     }
-    return {stack, Corridor::kDone};
+    return {stack.top, false, stack.peak};
 }
 
 // What the loop uses lives in locals (the stack's block and top too), so
@@ -371,9 +369,10 @@ std::int16_t run_fill(int x, int y, int seed, int color) {
         const bool reaches_left_word = lx == word * 64 && word > 0;
         const bool reaches_right_word = rx == word * 64 + 63 && word < kWordsPerRow - 1;
         if (left_run != 0 && !reaches_left_word && !reaches_right_word) {
-            const CorridorEnd end = follow_corridor(stack, bits, ex, ey);
-            stack = end.stack;
-            if (end.how == Corridor::kStackFull) return finish(0);
+            const CorridorEnd end =
+                follow_corridor(stack.entries, stack.capacity, stack.top, stack.peak, ex, ey);
+            stack = {fill_stack.entries, fill_stack.capacity, end.top, end.peak};
+            if (end.stack_full) return finish(0);
             continue;
         }
         // Painted since it was pushed, and so is the pixel to its right: the
