@@ -7,6 +7,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define PELA_WIDE_PASSES 1
+#endif
+
 #include "platform/virtual_machine.h"
 #include "raster/primitives.h"
 #include "state/protect_flags.h"
@@ -56,10 +60,10 @@ struct Span {
 // put_pixel: every pixel painted had the seed colour, which is not
 // protected, so put_pixel would write each one.
 constexpr int kWords = kScreenHeight * kWordsPerRow;
-std::array<std::uint64_t, kWords> seed_bitmap{};  // still of the seed colour
+alignas(32) std::array<std::uint64_t, kWords> seed_bitmap{};  // still of the seed colour
 // The bitmap as it was read: a pixel was painted when its bit is set here
 // and clear in seed_bitmap.
-std::array<std::uint64_t, kWords> seed_before{};
+alignas(32) std::array<std::uint64_t, kWords> seed_before{};
 
 // The seed stack as the fill loop holds it, in locals that stay in
 // registers: the block, its capacity, the top index and the peak.
@@ -220,6 +224,56 @@ __attribute__((noinline)) CorridorEnd follow_corridor(FillSeed* entries, std::si
     return {stack.top, false, stack.peak};
 }
 
+#if PELA_WIDE_PASSES
+// The page read into the seed bitmap (and its copy as read) four words at a
+// time, on processors that have the instructions for it: the whole-page
+// passes are most of the cost of a fill of a large area. `seed_words` holds
+// each plane's bit of the seed colour spread over a word.
+__attribute__((target("avx2"))) void read_page_wide(
+    const std::array<std::uint8_t*, kPlaneCount>& planes,
+    const std::uint64_t (&seed_words)[kPlaneCount], std::uint64_t* bits, std::uint64_t* before) {
+    using Quad = std::uint64_t __attribute__((vector_size(32)));
+    using Bytes = std::uint8_t __attribute__((vector_size(32)));
+    // Written out plane by plane: a loop over the planes would go through
+    // memory.
+    const Quad seed0 = Quad{} + seed_words[0], seed1 = Quad{} + seed_words[1];
+    const Quad seed2 = Quad{} + seed_words[2], seed3 = Quad{} + seed_words[3];
+    const std::uint8_t* const plane0 = planes[0];
+    const std::uint8_t* const plane1 = planes[1];
+    const std::uint8_t* const plane2 = planes[2];
+    const std::uint8_t* const plane3 = planes[3];
+    for (int index = 0; index < kWords; index += 4) {
+        const int offset = index * 8;
+        Quad word0, word1, word2, word3;
+        std::memcpy(&word0, plane0 + offset, sizeof word0);
+        std::memcpy(&word1, plane1 + offset, sizeof word1);
+        std::memcpy(&word2, plane2 + offset, sizeof word2);
+        std::memcpy(&word3, plane3 + offset, sizeof word3);
+        const Quad of_seed =
+            ~((word0 ^ seed0) | (word1 ^ seed1) | (word2 ^ seed2) | (word3 ^ seed3));
+        // Each word byte-swapped, so that its pixels come in bit order.
+        Bytes bytes = reinterpret_cast<Bytes>(of_seed);
+        bytes = __builtin_shufflevector(bytes, bytes, 7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11,
+                                        10, 9, 8, 23, 22, 21, 20, 19, 18, 17, 16, 31, 30, 29, 28,
+                                        27, 26, 25, 24);
+        std::memcpy(bits + index, &bytes, 32);
+        std::memcpy(before + index, &bytes, 32);
+    }
+}
+bool wide_passes_allowed = true;
+bool page_passes_wide() {
+    static const bool wide = __builtin_cpu_supports("avx2");
+    return wide && wide_passes_allowed;
+}
+#else
+bool wide_passes_allowed = false;
+void read_page_wide(const std::array<std::uint8_t*, kPlaneCount>&,
+                    const std::uint64_t (&)[kPlaneCount], std::uint64_t*, std::uint64_t*) {}
+bool page_passes_wide() {
+    return false;
+}
+#endif
+
 // What the loop uses lives in locals (the stack's block and top too), so
 // that the compiler keeps them in registers.
 std::int16_t run_fill(int x, int y, int seed, int color) {
@@ -267,13 +321,18 @@ std::int16_t run_fill(int x, int y, int seed, int color) {
                  (words[2] ^ seed_pairs[2]) | (words[3] ^ seed_pairs[3]));
     };
     std::uint64_t* const before = seed_before.data();
-    for (int index = 0; index < kWords; index += 2) {
-        const int offset = index * 8;
-        const Pair words[kPlaneCount] = {load(planes[0] + offset), load(planes[1] + offset),
-                                         load(planes[2] + offset), load(planes[3] + offset)};
-        const Pair of_seed_now = swap_pair(of_seed(words));
-        store(bits + index, of_seed_now);
-        store(before + index, of_seed_now);
+    if (page_passes_wide()) {
+        const std::uint64_t seed_words[kPlaneCount] = {seed0, seed1, seed2, seed3};
+        read_page_wide(planes, seed_words, bits, before);
+    } else {
+        for (int index = 0; index < kWords; index += 2) {
+            const int offset = index * 8;
+            const Pair words[kPlaneCount] = {load(planes[0] + offset), load(planes[1] + offset),
+                                             load(planes[2] + offset), load(planes[3] + offset)};
+            const Pair of_seed_now = swap_pair(of_seed(words));
+            store(bits + index, of_seed_now);
+            store(before + index, of_seed_now);
+        }
     }
     // Every pixel painted so far takes the fill colour in the planes; a
     // pair of words painted whole is simply stored, one with nothing
@@ -444,6 +503,10 @@ std::size_t fill_stack_peak() {
 }
 void set_fill_stack_limit(std::size_t max_entries) {
     fill_stack.limit = max_entries;
+}
+
+void set_fill_wide_passes(bool allowed) {
+    wide_passes_allowed = allowed;
 }
 
 void release_fill_stack() {

@@ -35,5 +35,8 @@ std::size_t fill_stack_peak();      // most entries held at once during the last
 // full; SIZE_MAX (the default) removes the limit.
 void set_fill_stack_limit(std::size_t max_entries);
 void release_fill_stack();  // frees the stack; the next fill allocates anew
+// The page is read four words at a time where the processor can; false makes
+// every fill use the two-word pass, so that tests reach both.
+void set_fill_wide_passes(bool allowed);
 
 }  // namespace pela

@@ -24,9 +24,11 @@ class FloodFillTest : public testing::FreshMachine {
         FreshMachine::SetUp();
         release_fill_stack();
         set_fill_stack_limit(SIZE_MAX);
+        set_fill_wide_passes(true);
     }
     void TearDown() override {
         set_fill_stack_limit(SIZE_MAX);
+        set_fill_wide_passes(true);
         FreshMachine::TearDown();
     }
 
@@ -186,13 +188,20 @@ TEST_F(FloodFillTest, MatchesAPlainWalkOnIrregularPictures) {
         }
         const Picture before = picture();
         const Picture expected = reference_fill(before, c.x, c.y, c.color);
-        const std::int16_t result =
-            flood_fill(static_cast<std::int16_t>(c.x), static_cast<std::int16_t>(c.y),
-                       static_cast<std::int16_t>(c.color));
-        EXPECT_EQ(result, before[c.y * 640 + c.x] == c.color ? 0 : 1) << "pattern " << c.pattern;
-        const int wrong = first_difference(picture(), expected);
-        EXPECT_EQ(wrong, -1) << "pattern " << c.pattern << ": first wrong pixel (" << wrong % 640
-                             << ", " << wrong / 640 << ")";
+        // Both ways of reading the page into the fill's bitmap.
+        for (const bool wide : {true, false}) {
+            SCOPED_TRACE(wide ? "wide page passes" : "plain page passes");
+            show(before);
+            set_fill_wide_passes(wide);
+            const std::int16_t result =
+                flood_fill(static_cast<std::int16_t>(c.x), static_cast<std::int16_t>(c.y),
+                           static_cast<std::int16_t>(c.color));
+            EXPECT_EQ(result, before[c.y * 640 + c.x] == c.color ? 0 : 1)
+                << "pattern " << c.pattern;
+            const int wrong = first_difference(picture(), expected);
+            EXPECT_EQ(wrong, -1) << "pattern " << c.pattern << ": first wrong pixel ("
+                                 << wrong % 640 << ", " << wrong / 640 << ")";
+        }
     }
 }
 
