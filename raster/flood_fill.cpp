@@ -154,20 +154,9 @@ __attribute__((noinline)) int follow_column(std::uint64_t* bits, FillSeed* entri
 // row the entry came from the parent span is painted already, so it holds no
 // run start to skip. When such a run leaves exactly one new seed, that seed
 // is the next entry: the corridor goes on with it here. Starts with the entry
-// on top, (ex, ey), whose run the caller found inside one word; it ends
-// early when a push found the stack full and it could not grow. Out of line, so that
-// both this loop and the general one keep their values in registers; the
-// stack goes in and comes back in registers too (a grown block is in
-// fill_stack).
-struct CorridorEnd {
-    int top;
-    bool stack_full;
-    std::size_t peak;
-};
-__attribute__((noinline)) CorridorEnd follow_corridor(FillSeed* entries, std::size_t capacity,
-                                                      int top, std::size_t peak, int ex, int ey) {
-    std::uint64_t* const bits = seed_bitmap.data();
-    LiveStack stack{entries, capacity, top, peak};
+// on top, (ex, ey), whose run the caller found inside one word. False when a
+// push found the stack full and it could not grow: the fill must stop.
+PELA_INLINE inline bool follow_corridor(LiveStack& stack, std::uint64_t* bits, int ex, int ey) {
     std::uint64_t next_mask = bits[ey * kWordsPerRow + (ex >> 6)];
     for (int cx = ex, cy = ey;;) {
         const int word = cx >> 6, bit = cx & 63;
@@ -199,7 +188,7 @@ __attribute__((noinline)) CorridorEnd follow_corridor(FillSeed* entries, std::si
             return true;
         };
         if ((cy < 399 && !seeds(cy + 1)) || (cy > 0 && !seeds(cy - 1))) {
-            return {stack.top, true, stack.peak};
+            return false;
         }
         // A column one pixel wide: each row's only child is the pixel
         // straight on, pushed where its parent was, so the top, the
@@ -221,7 +210,7 @@ __attribute__((noinline)) CorridorEnd follow_corridor(FillSeed* entries, std::si
             next_mask = bits[cy * kWordsPerRow + (cx >> 6)];
         }
     }
-    return {stack.top, false, stack.peak};
+    return true;
 }
 
 #if PELA_WIDE_PASSES
@@ -428,10 +417,7 @@ std::int16_t run_fill(int x, int y, int seed, int color) {
         const bool reaches_left_word = lx == word * 64 && word > 0;
         const bool reaches_right_word = rx == word * 64 + 63 && word < kWordsPerRow - 1;
         if (left_run != 0 && !reaches_left_word && !reaches_right_word) {
-            const CorridorEnd end =
-                follow_corridor(stack.entries, stack.capacity, stack.top, stack.peak, ex, ey);
-            stack = {fill_stack.entries, fill_stack.capacity, end.top, end.peak};
-            if (end.stack_full) return finish(0);
+            if (!follow_corridor(stack, bits, ex, ey)) return finish(0);
             continue;
         }
         // Painted since it was pushed, and so is the pixel to its right: the

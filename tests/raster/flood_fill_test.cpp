@@ -322,6 +322,18 @@ TEST_F(FloodFillTest, MatchesTheScanLineWalkPixelForPixelEvenWhenTheStackRunsOut
             }
         }
     };
+    // Stripes one to seven pixels wide between walls, each joined to the
+    // next through a hole at its top or its bottom in turn, so that the
+    // fill runs down one and up the next.
+    static constexpr auto stripes = [] {
+        fill_box_bytes(0, 0, 639, 399, 2);
+        for (int x = 0, i = 0; x < 640; ++i) {
+            const int right = std::min(639, x + i % 7);
+            fill_box(c16(x), 1, c16(right), 398, 0);
+            if (right < 639) put_pixel(c16(right + 1), c16(i % 2 ? 1 : 398), 0);
+            x = right + 2;
+        }
+    };
     const Drawn drawn[] = {
         {"teeth hanging, from a tooth's foot", [] { teeth(0); }, 0, 399},
         {"teeth hanging, from the bar", [] { teeth(0); }, 5, 0},
@@ -332,6 +344,8 @@ TEST_F(FloodFillTest, MatchesTheScanLineWalkPixelForPixelEvenWhenTheStackRunsOut
         {"rings, from the other side", rings, 251, 320},
         {"branches, down the column", branches, 3, 0},
         {"branches, up the column", branches, 300, 399},
+        {"stripes, from the first", stripes, 0, 200},
+        {"stripes, from the middle of one", stripes, 330, 17},
         {"maze",
          [] {
              maze_state = 7;
