@@ -122,10 +122,11 @@ struct LiveStack {
 // (when still of the seed colour) is the only child: pushed where the entry
 // was, it leaves the top, the capacity and the peak as they are, so the entry
 // is written once, when the column ends. The other row beside the run is the
-// one just painted. Returns the row of the entry left on top when a run is
-// not of that shape, or lies where the oldest entry is (the caller must
-// retire that entry); -1 when a run had no child (the caller removes the
-// entry). Kept out of line, so that it leaves the fill loop's registers alone.
+// one just painted. Returns the row of the entry left on top, for the
+// corridor to take on, when its run is not of that shape or lies where the
+// oldest entry is (a run there retires older entries); -1 when a run had no
+// child (the caller removes the entry). Kept out of line, so that it leaves
+// the fill loop's registers alone.
 __attribute__((noinline)) int follow_column(std::uint64_t* bits, FillSeed* entries, int top, int cx,
                                             int cy, int step) {
     const std::uint64_t center = std::uint64_t{1} << (63 - (cx & 63));
@@ -187,9 +188,7 @@ PELA_INLINE inline bool follow_corridor(LiveStack& stack, std::uint64_t* bits, i
             }
             return true;
         };
-        if ((cy < 399 && !seeds(cy + 1)) || (cy > 0 && !seeds(cy - 1))) {
-            return false;
-        }
+        if ((cy < 399 && !seeds(cy + 1)) || (cy > 0 && !seeds(cy - 1))) return false;
         // A column one pixel wide: each row's only child is the pixel
         // straight on, pushed where its parent was, so the top, the
         // capacity and the peak stay as they are.
