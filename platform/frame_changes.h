@@ -25,21 +25,6 @@ struct ChangedRows {
     bool operator==(const ChangedRows&) const = default;
 };
 
-// Calls f(first, end) for each run of marked rows, top down.
-template <typename F>
-void for_each_run(const ChangedRows& rows, F f) {
-    for (int y = 0; y < kScreenHeight;) {
-        if (!rows.row[y]) {
-            ++y;
-            continue;
-        }
-        int end = y + 1;
-        while (end < kScreenHeight && rows.row[end]) ++end;
-        f(y, end);
-        y = end;
-    }
-}
-
 // How many pixels the changed rows hold in their changed columns.
 inline int changed_pixels(const ChangedRows& rows) {
     int pixels = 0;
