@@ -4,40 +4,31 @@
 # own (Xvfb, 1920 x 1080), the same windows of SECONDS (default 15), CPU time
 # of every thread from /proc/PID/task/*/schedstat, peak memory from VmHWM.
 #
-#   bench/peer_compare.sh BUILD_DIR [SECONDS]
+#   bench/peer_compare.sh BUILD_DIR [SECONDS] [STARTS]
 #
 # Rows: the pointer moving over the picture (xdotool moves it every 10 ms
 # around the middle of the window), the same with the left button held
-# (drawing), idle in the main loop, exec until the window is mapped, peak
-# memory. A program that is not installed is left out (apt-get install
-# grafx2 mtpaint). Prints a Markdown table.
+# (drawing), idle in the main loop, the start-up, peak memory. The start-up
+# is the median of STARTS (default 5) starts of each program, the programs
+# taking turns, each timed by bench/window_start_probe from just before exec:
+# until its window is mapped, and until the window first shows the picture it
+# then keeps for a second (the first content: for PELA the paint screen with
+# its info window, for the others their main window drawn whole; a black or
+# half-drawn window before it does not count). A program that is not
+# installed is left out (apt-get install grafx2 mtpaint). Prints a Markdown
+# table.
 set -uo pipefail
 
-build_dir=${1:?usage: peer_compare.sh BUILD_DIR [SECONDS]}
+build_dir=${1:?usage: peer_compare.sh BUILD_DIR [SECONDS] [STARTS]}
 seconds=${2:-15}
+starts=${3:-5}
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=bench/x_session.sh
 source "$here/x_session.sh"
 pela=$(window_program "$build_dir" peer_compare) || exit 1
 
-now_ms() { date +%s%3N; }
-
-# The largest visible window of PID, within 10 s; its id.
-window_of() {
-    local pid=$1 id best= best_area=0 geometry w h
-    for _ in $(seq 400); do
-        kill -0 "$pid" 2>/dev/null || return 1
-        for id in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
-            geometry=$(xdotool getwindowgeometry --shell "$id" 2>/dev/null) || continue
-            w=$(sed -n 's/^WIDTH=//p' <<<"$geometry")
-            h=$(sed -n 's/^HEIGHT=//p' <<<"$geometry")
-            ((w * h > best_area)) && { best=$id; best_area=$((w * h)); }
-        done
-        [[ -n $best && $best_area -ge 90000 ]] && { echo "$best"; return 0; }
-        sleep 0.025
-    done
-    return 1
-}
+probe=$(realpath "$build_dir/bench/window_start_probe" 2>/dev/null)
+[[ -x $probe ]] || { echo "peer_compare: $build_dir/bench/window_start_probe is not built" >&2; exit 1; }
 
 # Moves the pointer every 10 ms for SECONDS around the middle of WINDOW, in
 # one xdotool process; with "draw", the left button is held meanwhile.
@@ -61,26 +52,61 @@ sweep() {
     xdotool "${commands[@]}" >/dev/null 2>&1
 }
 
-# One program: NAME then its command line. Prints "name|move|draw|idle|mapped|peak".
+# Starts PROGRAM through the probe in a fresh display of its own and sets
+# pid, window, mapped and content from what the probe tells (content empty
+# when nothing came); the probe's own pid in probe_pid.
+start_program() {
+    local start
+    start=$(mktemp)
+    work=$(mktemp -d)
+    (cd "$work" && HOME=$work PELA_HOME=$work/home exec "$probe" "$1" </dev/null >"$start" 2>/dev/null) &
+    probe_pid=$!
+    for _ in $(seq 500); do
+        [[ -s $start ]] && break
+        kill -0 "$probe_pid" 2>/dev/null || break
+        sleep 0.05
+    done
+    pid= window= mapped= content=
+    read -r pid window mapped content <"$start"
+    rm -f "$start"
+}
+
+# Ends what start_program started. Some programs ask before they end: what
+# does not end is killed.
+end_program() {
+    if [[ -n ${pid:-} ]]; then
+        kill "$pid" 2>/dev/null
+        for _ in $(seq 20); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+        kill -9 "$pid" 2>/dev/null
+    fi
+    kill "$probe_pid" 2>/dev/null
+    wait "$probe_pid" 2>/dev/null
+    rm -rf "$work"
+}
+
+# One start of PROGRAM; prints "mapped content" in ms.
+start_up() {
+    start_x_session || return 1
+    start_program "$1"
+    local shown="$mapped $content"
+    end_program
+    stop_x_session
+    [[ -n $content ]] && echo "$shown"
+}
+
+median() { sort -n | awk '{ v[NR] = $1 } END { if (NR) print v[int((NR + 1) / 2)] }'; }
+
+# One program: NAME then its command. Prints "name|move|draw|idle|peak".
 measure() {
     local name=$1
-    shift
     start_x_session || return 1
-    local work
-    work=$(mktemp -d)
-    local started
-    started=$(now_ms)
-    (cd "$work" && HOME=$work PELA_HOME=$work/home exec "$@" </dev/null >/dev/null 2>&1) &
-    local pid=$!
-    local window mapped
-    if ! window=$(window_of "$pid"); then
+    start_program "$2"
+    if [[ -z $content ]]; then
         echo "peer_compare: $name showed no window" >&2
-        kill "$pid" 2>/dev/null
+        end_program
         stop_x_session
-        rm -rf "$work"
         return 1
     fi
-    mapped=$(($(now_ms) - started))
     sleep 3
     share() {
         local before after begin end
@@ -100,20 +126,35 @@ measure() {
     sleep 2
     idle=$(share sleep "$seconds")
     peak=$(awk '/^VmHWM/ { printf "%.0f", $2 / 1024 }' "/proc/$pid/status")
-    # Some programs ask before they end: what does not end is killed.
-    kill "$pid" 2>/dev/null
-    for _ in $(seq 20); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-    kill -9 "$pid" 2>/dev/null
-    wait "$pid" 2>/dev/null
+    end_program
     stop_x_session
-    rm -rf "$work"
-    echo "$name|$move|$draw|$idle|$mapped|$peak"
+    echo "$name|$move|$draw|$idle|$peak"
 }
 
+names=(PELA)
+programs=("$pela")
+command -v grafx2 >/dev/null && { names+=(GrafX2); programs+=(grafx2); }
+command -v mtpaint >/dev/null && { names+=(mtPaint); programs+=(mtpaint); }
+
+# Start-up first, the programs taking turns, so that a change in the
+# machine's load falls on all of them alike.
+declare -A mapped_ms content_ms
+for _ in $(seq "$starts"); do
+    for i in "${!programs[@]}"; do
+        shown=$(start_up "${programs[$i]}") || continue
+        mapped_ms[$i]+="${shown% *}"$'\n'
+        content_ms[$i]+="${shown#* }"$'\n'
+    done
+done
+
 results=()
-results+=("$(measure PELA "$pela")")
-command -v grafx2 >/dev/null && results+=("$(measure GrafX2 grafx2)")
-command -v mtpaint >/dev/null && results+=("$(measure mtPaint mtpaint)")
+for i in "${!programs[@]}"; do
+    row=$(measure "${names[$i]}" "${programs[$i]}") || continue
+    # The start-up medians go between idle and peak memory.
+    mapped=$(printf '%s' "${mapped_ms[$i]:-}" | median)
+    content=$(printf '%s' "${content_ms[$i]:-}" | median)
+    results+=("${row%|*}|${mapped:--}|${content:--}|${row##*|}")
+done
 
 header="| measure |"
 rule="|---|"
@@ -125,8 +166,9 @@ done
 echo "$header"
 echo "$rule"
 labels=("pointer moving over the picture, % of one core" "drawing with the button held, % of one core"
-    "idle, main loop, % of one core" "exec to window mapped, ms" "peak memory, MB")
-for i in 0 1 2 3 4; do
+    "idle, main loop, % of one core" "exec to window mapped, ms"
+    "exec to first content in the window, ms" "peak memory, MB")
+for i in "${!labels[@]}"; do
     line="| ${labels[$i]} |"
     for row in "${results[@]}"; do
         [[ -n $row ]] || continue
