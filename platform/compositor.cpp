@@ -99,10 +99,10 @@ struct BandText {
     alignas(16) std::uint8_t channels[3][kTextColumns];
 };
 
-// Exchanges the bits of `low` at the positions where `mask` is clear, shifted
-// down by kShift, with the bits of `high` where it is set. With the planes in
-// four registers, two such exchanges between each pair of registers move
-// every pixel's four plane bits beside each other.
+// Swaps the bits of `high` at the positions `mask` selects with the bits of
+// `low` kShift places above them. With the planes in four registers, two
+// such swaps between each pair of registers bring every pixel's four plane
+// bits together.
 template <int kShift>
 __attribute__((target("avx2"), always_inline)) inline void exchange_bits(__m256i& low,
                                                                          __m256i& high,
@@ -110,11 +110,7 @@ __attribute__((target("avx2"), always_inline)) inline void exchange_bits(__m256i
     const __m256i moved =
         _mm256_and_si256(_mm256_xor_si256(_mm256_srli_epi16(low, kShift), high), mask);
     high = _mm256_xor_si256(high, moved);
-    // Shifted up by adding (the masked bits cannot carry), which leaves the
-    // shuffle and shift units to the rest.
-    __m256i up = _mm256_add_epi8(moved, moved);
-    if constexpr (kShift == 2) up = _mm256_add_epi8(up, up);
-    low = _mm256_xor_si256(low, up);
+    low = _mm256_xor_si256(low, _mm256_slli_epi16(moved, kShift));
 }
 
 // Sixteen bytes in both halves of a register.
@@ -131,6 +127,12 @@ struct Avx2Tables {
     __m256i bit_masks;  // each lane's pixel bit in its byte
 };
 
+// The text's three channels spread to the lanes of the four steps of a
+// column group (blue, green, red for each step).
+struct TextLanes {
+    __m256i lanes[12];
+};
+
 // 128 pixels (16 plane bytes of one row, at `offset`) into `out`, with the
 // glyph rows of their 16 cells over them when kWithText.
 // The plane bytes are turned into colour indexes by exchanging bits between
@@ -139,12 +141,6 @@ struct Avx2Tables {
 // four bytes, the high half pixels 4-7), each picks its channel bytes from
 // 16-byte tables, the text's channels replace them where a glyph bit is set,
 // and the channels are interleaved into B, G, R, 0.
-// The text's three channels spread to the lanes of the four steps of a
-// column group (blue, green, red for each step).
-struct TextLanes {
-    __m256i lanes[12];
-};
-
 template <bool kWithText>
 __attribute__((target("avx2"), always_inline)) inline void compose_group(
     const Avx2Tables& t, const std::uint8_t* const planes[kPlaneCount], int offset,
