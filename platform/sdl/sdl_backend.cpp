@@ -833,7 +833,8 @@ void SdlBackend::draw_surface(const ChangedRows& rows) {
         const int count = border_rects(layout, surface->w, surface->h, sides);
         if (count > 0) SDL_FillRects(surface, sides, count, fill);
     }
-    std::vector<SDL_Rect> damage;
+    std::vector<SDL_Rect>& damage = damage_;
+    damage.clear();
     const bool direct = !layout.fractional && layout.width % kScreenWidth == 0 &&
                         (surface->format->format == SDL_PIXELFORMAT_RGB888 ||
                          surface->format->format == SDL_PIXELFORMAT_ARGB8888);

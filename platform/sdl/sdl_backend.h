@@ -142,6 +142,7 @@ class SdlBackend : public Backend {
     bool window_stale_ = true;  // the whole window must be drawn again
     // Without a renderer: what the window's surface was last drawn with.
     SDL_Surface* drawn_surface_ = nullptr;
+    std::vector<SDL_Rect> damage_;  // the parts of the surface a frame sends, kept for the next
     PictureLayout drawn_layout_{};
     std::uint32_t drawn_border_ = 0;
     SDL_Surface* surface_prescaled_ = nullptr;  // the whole-pixel upscale for a fractional fit
