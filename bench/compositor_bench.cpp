@@ -75,11 +75,13 @@ double median(std::vector<double> values) {
 }
 
 // Reports the composing time alone (the benchmarks are registered with
-// manual time) and x_memcpy.
-void run_compose(benchmark::State& state) {
+// manual time) and x_memcpy. `change` runs before each frame, untimed.
+template <typename Change>
+void run_compose(benchmark::State& state, Change change) {
     std::vector<std::uint32_t> frame(kFramePixels);
     std::vector<double> compose_ns, copy_ns;
     for (auto _ : state) {
+        change();
         const auto start = Clock::now();
         compose_frame(machine, frame.data(), true);
         benchmark::ClobberMemory();
@@ -92,6 +94,10 @@ void run_compose(benchmark::State& state) {
     }
     const double copy = median(copy_ns);
     if (copy > 0) state.counters["x_memcpy"] = median(compose_ns) / copy;
+}
+
+void run_compose(benchmark::State& state) {
+    run_compose(state, [] {});
 }
 
 void BM_MemcpyFrame(benchmark::State& state) {
@@ -121,6 +127,20 @@ void BM_ComposeFullTextScreen(benchmark::State& state) {
     run_compose(state);
 }
 BENCHMARK(BM_ComposeFullTextScreen)->UseManualTime();
+
+// The same screen with every row's text changed before each frame (a help
+// page scrolling): nothing of the text composed before is of use.
+void BM_ComposeChangingTextScreen(benchmark::State& state) {
+    set_up_picture();
+    set_up_full_text();
+    bool odd = false;
+    run_compose(state, [&] {
+        odd = !odd;
+        for (int row = 0; row < 24; ++row)
+            machine.text.at(kTextColumns - 1, row).ch = odd ? U'x' : U'y';
+    });
+}
+BENCHMARK(BM_ComposeChangingTextScreen)->UseManualTime();
 
 // The pointer moves 7 pixels across and 5 down at every frame, over the
 // picture with the info window, as a quick stroke does.
