@@ -166,7 +166,7 @@ void BM_PointerMove(benchmark::State& state) {
         move_mouse_to(x, y);
         const auto start = Clock::now();
         const ChangedRows rows = changes.changed(machine, true, true);
-        for_each_rectangle(rows, [&](int first, int end, int from, int to) {
+        for_each_run_of_rows(rows, [&](int first, int end, int from, int to) {
             compose_frame_rows(machine, frame.data(), first, end, true, true, from, to);
         });
         changes.remember(machine, true, true);

@@ -17,8 +17,13 @@ constexpr int kPointerColumns = 11;
 void mark(ChangedRows& rows, int first, int end, int from = 0, int to = kScreenWidth) {
     from = std::clamp(from, 0, kScreenWidth);
     to = std::clamp(to, from, kScreenWidth);
-    if (from == to) return;
-    for (int y = std::max(first, 0); y < std::min(end, kScreenHeight); ++y) {
+    const int top = std::max(first, 0), bottom = std::min(end, kScreenHeight);
+    if (from == to || top >= bottom) return;
+    rows.first_column = rows.count == 0 ? from : std::min(rows.first_column, from);
+    rows.end_column = rows.count == 0 ? to : std::max(rows.end_column, to);
+    rows.first_row = rows.count == 0 ? top : std::min(rows.first_row, top);
+    rows.end_row = rows.count == 0 ? bottom : std::max(rows.end_row, bottom);
+    for (int y = top; y < bottom; ++y) {
         if (rows.row[y]) {
             rows.from[y] = static_cast<std::int16_t>(std::min<int>(rows.from[y], from));
             rows.to[y] = static_cast<std::int16_t>(std::max<int>(rows.to[y], to));
@@ -139,14 +144,6 @@ ChangedRows FrameChanges::changed(const VirtualMachine& vm, bool blink_on,
             mark(rows, vm.mouse.y, vm.mouse.y + kPointerRows, vm.mouse.x,
                  vm.mouse.x + kPointerColumns);
     }
-    rows.first_column = kScreenWidth;
-    rows.end_column = 0;
-    for (int y = 0; y < kScreenHeight; ++y)
-        if (rows.row[y]) {
-            rows.first_column = std::min<int>(rows.first_column, rows.from[y]);
-            rows.end_column = std::max<int>(rows.end_column, rows.to[y]);
-        }
-    if (rows.count == 0) rows.first_column = 0, rows.end_column = kScreenWidth;
     return rows;
 }
 

@@ -6,6 +6,7 @@
 // Rows: 0..399 of the 640 x 400 frame.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -19,8 +20,10 @@ struct ChangedRows {
     // In each marked row, the columns from[y]..to[y] - 1 hold every pixel
     // that may have changed there.
     std::array<std::int16_t, kScreenHeight> from{}, to{};
-    // Columns that hold every change of every marked row.
+    // Columns that hold every change of every marked row, and rows that
+    // hold every marked one.
     int first_column = 0, end_column = kScreenWidth;
+    int first_row = 0, end_row = kScreenHeight;
 
     bool operator==(const ChangedRows&) const = default;
 };
@@ -28,22 +31,42 @@ struct ChangedRows {
 // How many pixels the changed rows hold in their changed columns.
 inline int changed_pixels(const ChangedRows& rows) {
     int pixels = 0;
-    for (int y = 0; y < kScreenHeight; ++y)
+    for (int y = rows.first_row; y < rows.end_row; ++y)
         if (rows.row[y]) pixels += rows.to[y] - rows.from[y];
     return pixels;
+}
+
+// Calls f(first, end, from, to) for each run of marked rows, with columns
+// from..to - 1 that hold the changes of all of them, top down: what to
+// compose again, in as few pieces as the rows allow.
+template <typename F>
+void for_each_run_of_rows(const ChangedRows& rows, F f) {
+    for (int y = rows.first_row; y < rows.end_row;) {
+        if (!rows.row[y]) {
+            ++y;
+            continue;
+        }
+        int from = rows.from[y], to = rows.to[y], end = y + 1;
+        for (; end < rows.end_row && rows.row[end]; ++end) {
+            from = std::min<int>(from, rows.from[end]);
+            to = std::max<int>(to, rows.to[end]);
+        }
+        f(y, end, from, to);
+        y = end;
+    }
 }
 
 // Calls f(first, end, from, to) for each run of marked rows whose changed
 // columns are the same, from..to - 1: the rectangles that changed, top down.
 template <typename F>
 void for_each_rectangle(const ChangedRows& rows, F f) {
-    for (int y = 0; y < kScreenHeight;) {
+    for (int y = rows.first_row; y < rows.end_row;) {
         if (!rows.row[y]) {
             ++y;
             continue;
         }
         int end = y + 1;
-        while (end < kScreenHeight && rows.row[end] && rows.from[end] == rows.from[y] &&
+        while (end < rows.end_row && rows.row[end] && rows.from[end] == rows.from[y] &&
                rows.to[end] == rows.to[y])
             ++end;
         f(y, end, int{rows.from[y]}, int{rows.to[y]});

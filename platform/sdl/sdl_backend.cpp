@@ -771,14 +771,15 @@ void SdlBackend::present_if_due(bool force) {
         present_pending_ = false;
         changes_.remember(machine, blink, pointer);
         pending_known_ = false;
-        for_each_rectangle(rows, [&](int first, int end, int from, int to) {
+        for_each_run_of_rows(rows, [&](int first, int end, int from, int to) {
             compose_frame_rows(machine, frame_.data(), first, end, blink, pointer, from, to);
-            if (texture_) {
+        });
+        if (texture_)
+            for_each_rectangle(rows, [&](int first, int end, int from, int to) {
                 const SDL_Rect changed{from, first, to - from, end - first};
                 SDL_UpdateTexture(texture_, &changed, frame_.data() + first * kScreenWidth + from,
                                   kScreenWidth * 4);
-            }
-        });
+            });
         if (rows.count > 0) prescaled_stale_ = true;
     }
     if (rows.count == 0 && !window_stale_) return;
