@@ -578,6 +578,7 @@ bool SdlBackend::apply(const SDL_Event& event) {
             break;
         }
         case SDL_MOUSEBUTTONDOWN:
+            if (!press_may_count(event.button, now)) return false;
             apply_button(event.button, true);
             break;
         case SDL_MOUSEBUTTONUP: {
@@ -656,7 +657,9 @@ void SdlBackend::apply_motion(int window_x, int window_y) {
     // Over the picture the program's pointer stands for the host cursor; over
     // the border the host cursor shows, so that the window can be left.
     show_host_cursor(!point.inside);
+    const int from_x = machine.mouse.x, from_y = machine.mouse.y;
     move_mouse_to(point.x, point.y);
+    press_after_jump_.moved(from_x, from_y, machine.mouse.x, machine.mouse.y, now_us());
     // The program confines the pointer: the host cursor stays with it.
     if (point.inside && (machine.mouse.x != point.x || machine.mouse.y != point.y))
         warp_host_cursor();
@@ -672,6 +675,16 @@ void SdlBackend::apply_relative_motion(int dx, int dy) {
     relative_y_ -= step_y;
     if (step_x != 0 || step_y != 0)
         move_mouse_to(machine.mouse.x + step_x, machine.mouse.y + step_y);
+}
+
+bool SdlBackend::press_may_count(const SDL_MouseButtonEvent& button, std::uint64_t now) {
+    if (button.button != SDL_BUTTON_LEFT && button.button != SDL_BUTTON_RIGHT) return true;
+    if (use_relative_mouse_) return true;  // relative motion never jumps
+    const bool on_picture = window_to_picture(window_layout(), button.x, button.y).inside;
+    if (!on_picture) return true;  // the border's press, never the program's
+    // The pointer goes to the press's place at once; the press waits there.
+    apply_motion(button.x, button.y);
+    return press_after_jump_.may_press(now);
 }
 
 void SdlBackend::apply_button(const SDL_MouseButtonEvent& button, bool down) {

@@ -68,6 +68,8 @@ class SdlBackend : public Backend {
     void apply_key(const SDL_KeyboardEvent& key, bool down);
     void apply_motion(int window_x, int window_y);
     void apply_relative_motion(int dx, int dy);
+    // False while a press waits for the program to read the place it jumped to.
+    bool press_may_count(const SDL_MouseButtonEvent& button, std::uint64_t now);
     void apply_button(const SDL_MouseButtonEvent& button, bool down);
     void apply_window_event(const SDL_WindowEvent& window);
 
@@ -184,6 +186,7 @@ class SdlBackend : public Backend {
     std::deque<SDL_Event> pending_;
     // Keeps quick taps and chords held long enough for the program to see.
     ReleaseHold release_hold_;
+    PressAfterJump press_after_jump_;
 
     // Relative mouse mode, where the host cannot warp the cursor (Wayland).
     bool use_relative_mouse_ = false;

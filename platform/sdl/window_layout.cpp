@@ -153,4 +153,9 @@ bool MouseReadCoalescing::reads_host(bool mouse_read) {
     return mouse_reads_in_row_ <= 1;
 }
 
+void PressAfterJump::moved(int from_x, int from_y, int to_x, int to_y, std::uint64_t now_us) {
+    if (std::abs(to_x - from_x) >= kJumpPixels || std::abs(to_y - from_y) >= kJumpPixels)
+        jumped_us_ = now_us;
+}
+
 }  // namespace pela

@@ -95,4 +95,25 @@ class MouseReadCoalescing {
     int mouse_reads_in_row_ = 0;
 };
 
+// The program's loops join a press to the place they read a pass before it
+// (a stroke starts with a line from there). A press that comes right after
+// the pointer jumped (a tap on a touch screen, a pen set down, a press at the
+// end of a quick move) would draw a line from the old place: it waits until
+// the loops have had time to read the new one.
+class PressAfterJump {
+  public:
+    static constexpr std::uint64_t kWaitUs = 10000;
+    static constexpr int kJumpPixels = 2;  // a host motion of fewer pixels is no jump
+
+    // A host motion moved the program's pointer from one picture pixel to another.
+    void moved(int from_x, int from_y, int to_x, int to_y, std::uint64_t now_us);
+    // Whether a press may count now.
+    bool may_press(std::uint64_t now_us) const {
+        return jumped_us_ == 0 || now_us >= jumped_us_ + kWaitUs;
+    }
+
+  private:
+    std::uint64_t jumped_us_ = 0;  // when the pointer last jumped (0: never)
+};
+
 }  // namespace pela

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace pela {
 namespace {
@@ -248,6 +249,43 @@ TEST(WindowLayoutTest, MouseReadsInARowShareOneHostReading) {
         for (const char* r = c.reads; *r; ++r)
             looks += coalescing.reads_host(*r == 'm') ? 'y' : 'n';
         EXPECT_EQ(looks, c.looks) << c.reads;
+    }
+}
+
+// Motions (from x, y to x, y at a time) and then a press at `press_us`:
+// whether it may count then, and from when it may.
+TEST(PressAfterJump, APressWaitsOnlyAfterAJump) {
+    struct Motion {
+        int from_x, from_y, to_x, to_y;
+        std::uint64_t at_us;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Motion> motions;
+        std::uint64_t press_us;
+        bool may_press;
+    };
+    constexpr std::uint64_t kWait = PressAfterJump::kWaitUs;
+    const std::vector<Case> cases = {
+        {"no motion at all", {}, 5, true},
+        {"one pixel across, one down", {{10, 10, 11, 11, 1000}}, 1000, true},
+        {"a jump, pressed in the same moment", {{10, 10, 300, 200, 1000}}, 1000, false},
+        {"two pixels down", {{10, 10, 10, 12, 1000}}, 1000 + kWait - 1, false},
+        {"a jump, long enough ago", {{10, 10, 300, 200, 1000}}, 1000 + kWait, true},
+        {"a jump, then small steps",
+         {{0, 0, 50, 50, 1000}, {50, 50, 51, 50, 1000 + kWait}},
+         1000 + kWait,
+         true},
+        {"small steps, then a jump",
+         {{0, 0, 1, 0, 1000}, {1, 0, 90, 0, 2000}},
+         2000 + kWait - 1,
+         false},
+        {"a jump leftwards", {{300, 0, 0, 0, 1000}}, 1001, false},
+    };
+    for (const Case& c : cases) {
+        PressAfterJump press;
+        for (const Motion& m : c.motions) press.moved(m.from_x, m.from_y, m.to_x, m.to_y, m.at_us);
+        EXPECT_EQ(press.may_press(c.press_us), c.may_press) << c.what;
     }
 }
 

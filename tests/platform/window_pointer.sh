@@ -2,7 +2,8 @@
 # The window under a virtual X server with a window manager: the host pointer
 # is moved and clicked at known window places at 1x, 2x, letterboxed, at a
 # fractional scale and in full screen, and the pixels the program drew (PSET,
-# the first tool) must be the ones under the pointer. Clicks on the border
+# the first tool) must be the ones under the pointer, also for a press that
+# comes in the same moment as the move (a tap). Clicks on the border
 # draw nothing; a stroke begun on the picture goes on past its edge; F11,
 # Shift+F11 and F12 keep the pointer on its pixel; the QUIT question's beep
 # prints nothing without a sound device, and nothing else reaches stderr.
@@ -69,6 +70,24 @@ click_draws() {
     if [[ $place != here ]]; then move ${place/,/ }; fi
     xdotool click 1
     sleep 0.3
+    expect_added "$place" "$@"
+}
+# The same with the move and the press in one go, as a tap on a touch
+# screen comes: only the pixel tapped is drawn, no line from the old place.
+tap_draws() {
+    local place=$1
+    shift
+    take_dump
+    drawn >before
+    xdotool mousemove --window "$window" ${place/,/ } mousedown 1
+    sleep 0.05
+    xdotool mouseup 1
+    sleep 0.3
+    expect_added "tap $place" "$@"
+}
+expect_added() {
+    local place=$1
+    shift
     local want got
     want=$(printf '%s\n' "$@" | sed '/^$/d' | sort)
     new_pixels() { take_dump && drawn | comm -13 before - >added && [[ -s added || -z $want ]]; }
@@ -83,6 +102,9 @@ expect_line "picture 0 0 1280 800 whole"
 click_draws 301,201 150,100
 click_draws 0,0 0,0
 click_draws 1279,799 639,399
+tap_draws 601,401 300,200
+tap_draws 41,761 20,380
+tap_draws 1201,41 600,20
 
 # Once its size.
 xdotool windowsize "$window" 640 400
