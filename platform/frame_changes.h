@@ -36,11 +36,11 @@ inline int changed_pixels(const ChangedRows& rows) {
     return pixels;
 }
 
-// Calls f(first, end, from, to) for each run of marked rows, with columns
-// from..to - 1 that hold the changes of all of them, top down: what to
-// compose again, in as few pieces as the rows allow.
+// Calls f(first, end, from, to) for each run of marked rows, top down, with
+// columns from..to - 1 that hold the changes of all of them; with
+// `same_columns`, a run holds only rows whose changed columns are the same.
 template <typename F>
-void for_each_run_of_rows(const ChangedRows& rows, F f) {
+void for_each_changed_run(const ChangedRows& rows, bool same_columns, F f) {
     for (int y = rows.first_row; y < rows.end_row;) {
         if (!rows.row[y]) {
             ++y;
@@ -48,6 +48,7 @@ void for_each_run_of_rows(const ChangedRows& rows, F f) {
         }
         int from = rows.from[y], to = rows.to[y], end = y + 1;
         for (; end < rows.end_row && rows.row[end]; ++end) {
+            if (same_columns && (rows.from[end] != from || rows.to[end] != to)) break;
             from = std::min<int>(from, rows.from[end]);
             to = std::max<int>(to, rows.to[end]);
         }
@@ -56,22 +57,16 @@ void for_each_run_of_rows(const ChangedRows& rows, F f) {
     }
 }
 
-// Calls f(first, end, from, to) for each run of marked rows whose changed
-// columns are the same, from..to - 1: the rectangles that changed, top down.
+// What to compose again, in as few pieces as the rows allow.
+template <typename F>
+void for_each_run_of_rows(const ChangedRows& rows, F f) {
+    for_each_changed_run(rows, false, f);
+}
+
+// The rectangles that changed: what to send to the display.
 template <typename F>
 void for_each_rectangle(const ChangedRows& rows, F f) {
-    for (int y = rows.first_row; y < rows.end_row;) {
-        if (!rows.row[y]) {
-            ++y;
-            continue;
-        }
-        int end = y + 1;
-        while (end < rows.end_row && rows.row[end] && rows.from[end] == rows.from[y] &&
-               rows.to[end] == rows.to[y])
-            ++end;
-        f(y, end, int{rows.from[y]}, int{rows.to[y]});
-        y = end;
-    }
+    for_each_changed_run(rows, true, f);
 }
 
 class FrameChanges {
