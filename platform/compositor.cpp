@@ -364,8 +364,8 @@ bool fast_path_available() {
 }
 #else
 struct BandText {};
-bool make_band_text(const TextPlane&, int, bool, BandText&) {
-    return false;
+const BandText* band_text(const TextPlane&, int, bool) {
+    return nullptr;
 }
 bool fast_path_available() {
     return false;
@@ -488,9 +488,10 @@ void compose_pointer(const VirtualMachine& vm, std::uint32_t* out, int first_row
 // goes; false when it was not, and the caller draws it.
 // Only plane byte columns from..to - 1 of each row (multiples of 16) on the
 // fastest path; every column on the plain one.
-bool compose_graphics_rows(const VirtualMachine& vm, std::uint32_t* out, GraphicsPath path,
-                           int first, int end, const BandText* text = nullptr, int from = 0,
-                           int to = kBytesPerRow) {
+bool compose_graphics_rows(const VirtualMachine& vm, std::uint32_t* out,
+                           [[maybe_unused]] GraphicsPath path, int first, int end,
+                           [[maybe_unused]] const BandText* text = nullptr,
+                           [[maybe_unused]] int from = 0, [[maybe_unused]] int to = kBytesPerRow) {
     const auto& page = vm.pages[vm.display_page].planes;
     const std::uint8_t* const planes[kPlaneCount] = {page[0].data(), page[1].data(), page[2].data(),
                                                      page[3].data()};
