@@ -22,7 +22,13 @@ work=$(mktemp -d)
 log=$work/latency
 (cd "$work" && PELA_HOME=$work/home PELA_LATENCY_LOG=$log exec "$pela" </dev/null >/dev/null 2>&1) &
 pid=$!
-window=$(wait_for_window "$pid" PELA) || { echo "pointer_latency: no window" >&2; exit 1; }
+if ! window=$(wait_for_window "$pid" PELA); then
+    echo "pointer_latency: no window" >&2
+    kill "$pid" 2>/dev/null
+    stop_x_session
+    rm -rf "$work"
+    exit 1
+fi
 sleep 1
 commands=()
 for ((i = 0; i < seconds * 100; ++i)); do
