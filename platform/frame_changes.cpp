@@ -19,8 +19,6 @@ void mark(ChangedRows& rows, int first, int end, int from = 0, int to = kScreenW
     to = std::clamp(to, from, kScreenWidth);
     const int top = std::max(first, 0), bottom = std::min(end, kScreenHeight);
     if (from == to || top >= bottom) return;
-    rows.first_column = rows.count == 0 ? from : std::min(rows.first_column, from);
-    rows.end_column = rows.count == 0 ? to : std::max(rows.end_column, to);
     rows.first_row = rows.count == 0 ? top : std::min(rows.first_row, top);
     rows.end_row = rows.count == 0 ? bottom : std::max(rows.end_row, bottom);
     for (int y = top; y < bottom; ++y) {

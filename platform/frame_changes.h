@@ -20,9 +20,7 @@ struct ChangedRows {
     // In each marked row, the columns from[y]..to[y] - 1 hold every pixel
     // that may have changed there.
     std::array<std::int16_t, kScreenHeight> from{}, to{};
-    // Columns that hold every change of every marked row, and rows that
-    // hold every marked one.
-    int first_column = 0, end_column = kScreenWidth;
+    // Rows that hold every marked one.
     int first_row = 0, end_row = kScreenHeight;
 
     bool operator==(const ChangedRows&) const = default;

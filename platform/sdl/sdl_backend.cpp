@@ -578,8 +578,7 @@ bool SdlBackend::apply(const SDL_Event& event) {
             break;
         }
         case SDL_MOUSEBUTTONDOWN:
-            if (!press_may_count(event.button, now)) return false;
-            apply_button(event.button, true);
+            if (!apply_button(event.button, true)) return false;
             break;
         case SDL_MOUSEBUTTONUP: {
             const int index = event.button.button == SDL_BUTTON_LEFT    ? 0
@@ -677,32 +676,26 @@ void SdlBackend::apply_relative_motion(int dx, int dy) {
         move_mouse_to(machine.mouse.x + step_x, machine.mouse.y + step_y);
 }
 
-bool SdlBackend::press_may_count(const SDL_MouseButtonEvent& button, std::uint64_t now) {
+bool SdlBackend::apply_button(const SDL_MouseButtonEvent& button, bool down) {
     if (button.button != SDL_BUTTON_LEFT && button.button != SDL_BUTTON_RIGHT) return true;
-    if (use_relative_mouse_) return true;  // relative motion never jumps
-    const bool on_picture = window_to_picture(window_layout(), button.x, button.y).inside;
-    if (!on_picture) return true;  // the border's press, never the program's
-    // The pointer goes to the press's place at once; the press waits there.
-    apply_motion(button.x, button.y);
-    return press_after_jump_.may_press(now);
-}
-
-void SdlBackend::apply_button(const SDL_MouseButtonEvent& button, bool down) {
-    if (button.button != SDL_BUTTON_LEFT && button.button != SDL_BUTTON_RIGHT) return;
     if (use_relative_mouse_ && !relative_active_) {
         // A click into the window takes the mouse again; the click itself is not the program's.
         if (down) set_relative_mode(true);
-        return;
+        return true;
     }
     if (!relative_active_) {
         // A press on the border is the window's, never the program's; one
         // that started on the picture is let go wherever it ends.
-        if (down && !window_to_picture(window_layout(), button.x, button.y).inside) return;
+        if (down && !window_to_picture(window_layout(), button.x, button.y).inside) return true;
         apply_motion(button.x, button.y);
+        // The pointer is at the press's place now; a press right after a
+        // jump waits there.
+        if (down && !press_after_jump_.may_press(now_us())) return false;
     }
     const bool left = button.button == SDL_BUTTON_LEFT;
     if (down) release_hold_.pressed(now_us());
     set_mouse_buttons(left ? down : machine.mouse.left, left ? machine.mouse.right : down);
+    return true;
 }
 
 void SdlBackend::apply_window_event(const SDL_WindowEvent& window) {

@@ -68,9 +68,9 @@ class SdlBackend : public Backend {
     void apply_key(const SDL_KeyboardEvent& key, bool down);
     void apply_motion(int window_x, int window_y);
     void apply_relative_motion(int dx, int dy);
-    // False while a press waits for the program to read the place it jumped to.
-    bool press_may_count(const SDL_MouseButtonEvent& button, std::uint64_t now);
-    void apply_button(const SDL_MouseButtonEvent& button, bool down);
+    // False while a press waits for the program to read the place it jumped
+    // to (the event stays queued).
+    bool apply_button(const SDL_MouseButtonEvent& button, bool down);
     void apply_window_event(const SDL_WindowEvent& window);
 
     bool blink_on(std::uint64_t now) const;

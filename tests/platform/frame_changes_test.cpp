@@ -107,8 +107,8 @@ TEST_F(FrameChangesTest, ComposingOnlyTheChangesGivesTheWholeNewFrame) {
         const ChangedRows rows = changes.changed(machine, true, true);
         for (int y = 0; y < kScreenHeight; ++y)
             if (rows.row[y])
-                compose_frame_rows(machine, shown.data(), y, y + 1, true, true, rows.first_column,
-                                   rows.end_column);
+                compose_frame_rows(machine, shown.data(), y, y + 1, true, true, rows.from[y],
+                                   rows.to[y]);
         changes.remember(machine, true, true);
         compose_frame(machine, expected.data());
         for (int i = 0; i < kFramePixels; ++i)
