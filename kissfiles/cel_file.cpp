@@ -48,7 +48,7 @@ Drag drag_second_corner(Point a, Point& b) {
 
 }  // namespace
 
-std::vector<std::uint8_t> cel_from_picture(int x1, int y1, int x2, int y2) {
+std::vector<std::uint8_t> cel_from_picture(int x1, int y1, int x2, int y2, CelOffsets offsets) {
     const int width = x2 - x1 + 1;
     const int height = y2 - y1 + 1;
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height);
@@ -56,7 +56,7 @@ std::vector<std::uint8_t> cel_from_picture(int x1, int y1, int x2, int y2) {
         for (int x = 0; x < width; ++x)
             pixels[static_cast<std::size_t>(y) * width + x] = static_cast<std::uint8_t>(
                 get_pixel(static_cast<std::int16_t>(x1 + x), static_cast<std::int16_t>(y1 + y)));
-    return encode_cel(width, height, pixels);
+    return encode_cel(width, height, pixels, offsets.x, offsets.y);
 }
 
 void stamp_cel(const CelImage& image, int x0, int y0) {
@@ -142,8 +142,10 @@ std::int16_t cel_save() {
     show_group_color_zero();
     print_text("\nSAVING %s\n", answer.name.c_str());
 
-    // A new file takes the old one's place only once it is complete.
-    const std::vector<std::uint8_t> file = cel_from_picture(a.x, a.y, b.x, b.y);
+    // A new file takes the old one's place only once it is complete. The cel
+    // loaded last, saved under its own name, keeps its place on the doll.
+    const std::vector<std::uint8_t> file =
+        cel_from_picture(a.x, a.y, b.x, b.y, saved_cel_offsets(answer.name, a.x, a.y));
     if (const std::string reason = write_file_replacing(file_path_for(answer.name), file);
         !reason.empty()) {
         show_save_failure(reason);
@@ -217,8 +219,10 @@ std::int16_t cel_load() {
     outline.draw(at);
     stamp_cel(image, at.x, at.y);
 
-    // The loaded file becomes the current cel.
+    // The loaded file becomes the current cel, and the one a save under its
+    // name maps back onto the doll.
     set_field(editor.cel_name, answer.name.c_str());
+    remember_loaded_cel(editor.file_dir, answer.name, cel.header, at.x, at.y);
     end_file_command();
     return 1;
 }

@@ -48,16 +48,21 @@ CelImage decode_rows(ByteReader& reader, int width, int height) {
 
 }  // namespace
 
-std::array<std::uint8_t, kCelHeaderBytes> encode_cel_header(int width, int height) {
+std::array<std::uint8_t, kCelHeaderBytes> encode_cel_header(int width, int height,
+                                                            std::uint16_t x_offset,
+                                                            std::uint16_t y_offset) {
     std::array<std::uint8_t, kCelHeaderBytes> header{};
     for (int i = 0; i < 6; ++i) header[i] = kCelMagic[i];
     put_u16(&header[8], width);
     put_u16(&header[10], height);
+    put_u16(&header[12], x_offset);
+    put_u16(&header[14], y_offset);
     return header;
 }
 
-std::vector<std::uint8_t> encode_cel(int width, int height, std::span<const std::uint8_t> pixels) {
-    const auto header = encode_cel_header(width, height);
+std::vector<std::uint8_t> encode_cel(int width, int height, std::span<const std::uint8_t> pixels,
+                                     std::uint16_t x_offset, std::uint16_t y_offset) {
+    const auto header = encode_cel_header(width, height, x_offset, y_offset);
     std::vector<std::uint8_t> file(header.begin(), header.end());
     file.reserve(kCelHeaderBytes + static_cast<std::size_t>(height) * cel_row_bytes(width));
     for (int y = 0; y < height; ++y) {

@@ -25,7 +25,7 @@ inline constexpr int kOldCelHeaderBytes = 4;
 struct CelHeader {
     std::uint16_t width = 0;     // pixels a row
     std::uint16_t height = 0;    // rows
-    std::uint16_t x_offset = 0;  // where another program would place it; not used here
+    std::uint16_t x_offset = 0;  // where the doll set places it; kept when saved back
     std::uint16_t y_offset = 0;
 };
 
@@ -65,12 +65,15 @@ constexpr int cel_row_bytes(int width) {
     return (width + 1) / 2;
 }
 
-// The 32 header bytes for a cel of that size, offsets 0.
-std::array<std::uint8_t, kCelHeaderBytes> encode_cel_header(int width, int height);
+// The 32 header bytes for a cel of that size at those offsets.
+std::array<std::uint8_t, kCelHeaderBytes> encode_cel_header(int width, int height,
+                                                            std::uint16_t x_offset = 0,
+                                                            std::uint16_t y_offset = 0);
 
 // A whole cel file from width x height colour indexes (rows from the top).
 // Indexes are taken modulo 16.
-std::vector<std::uint8_t> encode_cel(int width, int height, std::span<const std::uint8_t> pixels);
+std::vector<std::uint8_t> encode_cel(int width, int height, std::span<const std::uint8_t> pixels,
+                                     std::uint16_t x_offset = 0, std::uint16_t y_offset = 0);
 
 // Checks the header in the order the loader reports its faults and decodes
 // the pixels of a cel that passes. A file without the "KiSS" magic is an old

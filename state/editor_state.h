@@ -26,6 +26,19 @@ enum Tool : std::int16_t {
 
 inline constexpr int kColorWindowBufferBytes = 10240;
 
+// The cel CEL LOAD last put down in this run: where it came from, the offsets
+// its header gave it on the doll and where on the screen its top-left corner
+// went. Saving a rectangle under the same name maps the screen back to the
+// doll through it. An empty name: none loaded yet.
+struct LoadedCel {
+    char name[13] = {};         // as cel_name: upper case, with ".CEL"
+    char file_dir[256] = {};    // file_dir it was loaded from
+    std::uint16_t x_offset = 0;  // offsets from its header (0 for an old cel)
+    std::uint16_t y_offset = 0;
+    std::int16_t placed_x = 0;  // screen pixel of its top-left corner
+    std::int16_t placed_y = 0;
+};
+
 struct EditorState {
     std::int16_t info_col = 0;   // info window's left text column, 0..56; start-up, cursor keys
     std::int16_t info_row = 0;   // info window's first text row, 0..23; start-up, cursor keys
@@ -58,6 +71,7 @@ struct EditorState {
     // for this run ("" when it has not): CONFIG saves it unless a new one is
     // typed, so that a one-run directory never becomes the lasting one.
     char config_file_dir[256] = {};
+    LoadedCel loaded_cel;  // the last cel CEL LOAD put down; CEL LOAD, CEL SAVE
 };
 
 extern EditorState editor;
