@@ -79,7 +79,8 @@ std::string unreadable(const std::string& path) {
 }
 
 bool write_output(const std::string& path, std::span<const std::uint8_t> bytes) {
-    const std::string reason = write_file_replacing(path, bytes);
+    // Paths typed on the command line: a link is followed wherever it leads.
+    const std::string reason = write_file_replacing(path, bytes, LinkRule::Follow);
     if (reason.empty()) return true;
     failure(path, "cannot be written: " + reason);
     return false;

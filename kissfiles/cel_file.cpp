@@ -175,9 +175,8 @@ std::int16_t cel_load() {
 
     // The whole file is read once; the header decides whether it is used.
     print_text("\nLOADING %s\n", answer.name.c_str());
-    const auto bytes = read_regular_file(file_path_for(answer.name), kCelMaxFileBytes);
+    const auto bytes = read_named_file(answer.name);
     if (!bytes) {
-        show_file_failure("Cannot OPEN", Warning::TwoBeeps);
         end_file_command();
         return 1;
     }

@@ -48,8 +48,22 @@ bool confirm_overwrite(const std::string& name) {
 }
 
 std::optional<std::vector<std::uint8_t>> read_regular_file(const std::string& path,
-                                                           std::size_t limit) {
-    return read_file(path, limit);
+                                                           std::size_t limit,
+                                                           ReadFailure* failure) {
+    return read_file(path, limit, failure);
+}
+
+std::optional<std::vector<std::uint8_t>> read_named_file(const std::string& name) {
+    // The header decides how much of a file is used; the limit only keeps a
+    // huge file from being read at all.
+    ReadFailure failure = ReadFailure::None;
+    auto bytes = read_regular_file(file_path_for(name), kInputLimitBytes, &failure);
+    if (bytes) return bytes;
+    if (failure == ReadFailure::TooLarge)
+        show_file_failure("too LARGE", Warning::OneBeep);
+    else
+        show_file_failure("Cannot OPEN", Warning::TwoBeeps);
+    return std::nullopt;
 }
 
 }  // namespace pela

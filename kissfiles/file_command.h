@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/host_files.h"
+
 namespace pela {
 
 // How many warnings a refusal sounds: one beep and 2 s, or two beeps half a
@@ -32,9 +34,16 @@ std::string file_path_for(const std::string& name);
 // warning and asks; true when the save may go on.
 bool confirm_overwrite(const std::string& name);
 
-// The bytes of a regular file, at most `limit` of them; nothing when it is
-// missing, not a regular file or cannot be read.
+// The bytes of a regular file of at most `limit` bytes; nothing when it is
+// missing, not a regular file, cannot be read or is longer (never a part of
+// it). `failure`, when given, tells which.
 std::optional<std::vector<std::uint8_t>> read_regular_file(const std::string& path,
-                                                           std::size_t limit);
+                                                           std::size_t limit,
+                                                           ReadFailure* failure = nullptr);
+
+// Reads the file a load command named: nothing after showing "Cannot OPEN"
+// (two beeps) or, for a file over the program's input limit, "too LARGE"
+// (one beep).
+std::optional<std::vector<std::uint8_t>> read_named_file(const std::string& name);
 
 }  // namespace pela

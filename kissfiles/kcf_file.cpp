@@ -63,10 +63,8 @@ std::int16_t kcf_load() {
 
     // Every check passes before any group changes.
     print_text("\nLOADING %s\n", answer.name.c_str());
-    // Ten groups of sixteen colours: no palette file this program reads needs more.
-    const auto bytes = read_regular_file(file_path_for(answer.name), kKcfFileBytes);
+    const auto bytes = read_named_file(answer.name);
     if (!bytes) {
-        show_file_failure("Cannot OPEN", Warning::TwoBeeps);
         end_file_command();
         return 1;
     }

@@ -9,9 +9,6 @@ namespace pela {
 
 namespace {
 
-// Three short strings; anything longer is not a configuration file of ours.
-constexpr std::size_t kConfigReadLimit = 4096;
-
 void upper_case(char* text) {
     for (; *text; ++text)
         if (*text >= 'a' && *text <= 'z') *text = static_cast<char>(*text - 'a' + 'A');
@@ -46,8 +43,9 @@ void apply_config_bytes(std::span<const std::uint8_t> bytes) {
 }
 
 void load_config() {
-    // The file that CONFIG writes, whatever directory the program was started in.
-    const auto bytes = read_file(resolve_existing(config_file_path()), kConfigReadLimit);
+    // The file that CONFIG writes, whatever directory the program was started
+    // in. Only its three strings are used.
+    const auto bytes = read_file(resolve_existing(config_file_path()), kInputLimitBytes);
     if (!bytes) return;
     apply_config_bytes(*bytes);
 }

@@ -8,11 +8,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string_view>
+
+#include "platform/texts.h"
 
 namespace pela {
 
@@ -113,6 +116,33 @@ std::optional<std::string> link_temporary(int fd, const std::string& directory,
     return std::nullopt;
 }
 
+// The file a link finally names, each relative target taken from the
+// directory of the link that holds it; nothing for a loop or an unreadable link.
+std::optional<std::string> link_target(const std::string& path) {
+    std::string current = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat info {};
+        if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return current;
+        std::vector<char> text(PATH_MAX);
+        const ssize_t length = ::readlink(current.c_str(), text.data(), text.size());
+        if (length <= 0 || static_cast<std::size_t>(length) >= text.size()) return std::nullopt;
+        std::string next(text.data(), static_cast<std::size_t>(length));
+        if (next.front() != '/') next = split_path(current).first + next;
+        current = next;
+    }
+    return std::nullopt;
+}
+
+// Whether two directory parts of paths ("" for the current one) are one
+// directory, however they are spelt or reached.
+bool same_directory(const std::string& a, const std::string& b) {
+    struct stat first {
+    }, second{};
+    if (::stat(a.empty() ? "." : a.c_str(), &first) != 0) return false;
+    if (::stat(b.empty() ? "." : b.c_str(), &second) != 0) return false;
+    return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
 // Puts the complete temporary in the target's place; on failure it is removed.
 std::string rename_over(const std::string& temp, const std::string& target) {
     if (::rename(temp.c_str(), target.c_str()) == 0) return {};
@@ -168,15 +198,24 @@ int create_work_file(const std::string& path) {
     return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
 }
 
-std::string write_file_replacing(const std::string& path, std::span<const std::uint8_t> bytes) {
-    // A link is followed: the file it names is the one replaced, the link stays.
+std::string write_file_replacing(const std::string& path, std::span<const std::uint8_t> bytes,
+                                 LinkRule links) {
+    // A link is written through: the file it names is the one replaced, the
+    // link stays. Unless links may lead anywhere, only to a file of the same folder.
     std::string target = path;
     struct stat info {};
-    if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+    if (links == LinkRule::Follow && ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
         if (char* real = ::realpath(path.c_str(), nullptr)) {
             target = real;
             std::free(real);
         }
+    } else if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+        const std::optional<std::string> named = link_target(path);
+        if (!named) return std::strerror(ELOOP);
+        if (!same_directory(split_path(path).first, split_path(*named).first))
+            // room: 48
+            return tr("リンク先がこのフォルダの外にあります");
+        target = *named;
     }
     // The new file keeps the old one's permissions, or gets an ordinary new file's.
     // A file the user may not write is left alone, though the directory would
@@ -242,31 +281,42 @@ bool write_all(int fd, std::span<const std::uint8_t> bytes) {
     return true;
 }
 
-std::optional<std::vector<std::uint8_t>> read_file(const std::string& path, std::size_t limit) {
+std::optional<std::vector<std::uint8_t>> read_file(const std::string& path, std::size_t limit,
+                                                   ReadFailure* failure) {
+    const auto refuse = [failure](ReadFailure why) {
+        if (failure) *failure = why;
+        return std::nullopt;
+    };
+    if (failure) *failure = ReadFailure::None;
     // Only a regular file is opened; one that a FIFO or a device replaces in
     // the meantime is opened without waiting and refused all the same.
     struct stat info {};
-    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return refuse(ReadFailure::Unreadable);
+    if (static_cast<std::uintmax_t>(info.st_size) > limit) return refuse(ReadFailure::TooLarge);
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
+    if (fd < 0) return refuse(ReadFailure::Unreadable);
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
-        return std::nullopt;
+        return refuse(ReadFailure::Unreadable);
     }
+    // One byte past the limit tells a file that grew meanwhile from one that fits.
+    const std::size_t most = limit < SIZE_MAX ? limit + 1 : limit;
     std::vector<std::uint8_t> bytes;
     std::uint8_t chunk[4096];
-    while (bytes.size() < limit) {
-        const std::size_t want = std::min(sizeof chunk, limit - bytes.size());
+    while (bytes.size() < most) {
+        const std::size_t want = std::min(sizeof chunk, most - bytes.size());
         const ssize_t got = ::read(fd, chunk, want);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) {
             ::close(fd);
-            return std::nullopt;
+            return refuse(ReadFailure::Unreadable);
         }
         if (got == 0) break;
         bytes.insert(bytes.end(), chunk, chunk + got);
     }
     ::close(fd);
+    if (bytes.size() > limit) return refuse(ReadFailure::TooLarge);
     return bytes;
 }
 

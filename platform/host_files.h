@@ -36,22 +36,47 @@ std::string resolve_existing(const std::string& path);
 // owner, an old file of that name replaced. Returns the descriptor or -1.
 int create_work_file(const std::string& path);
 
+// Which links a save writes through.
+enum class LinkRule {
+    // Only a link to a file of the folder the path names: a save never
+    // writes outside the folder it was asked to write in (a doll set may come
+    // with links planted in it). A link that leads elsewhere is refused.
+    SameFolder,
+    // Any link, as cp does: for paths the user typed on a command line.
+    Follow,
+};
+
 // Writes `bytes` to a new file in the same directory and renames it over
-// `path`, so that a failure never destroys the old file. A link is followed
-// to the file it names; the old file's permissions are kept; a file the user
-// may not write is refused. The new file has no name until it is complete
-// where the file system allows, and temporaries left by a killed save are
-// removed. Returns an empty string on success, else a short reason for the
-// user (the host's words for the error).
+// `path`, so that a failure never destroys the old file. A link is written
+// through as `links` allows, to the file it names, and stays a link; the old
+// file's permissions are kept; a file the user may not write is refused. The
+// new file has no name until it is complete where the file system allows,
+// and temporaries left by a killed save are removed. Returns an empty string
+// on success, else a short reason for the user (the host's words for the
+// error, or the program's own, translated, for a link that leads elsewhere).
 [[nodiscard]] std::string write_file_replacing(const std::string& path,
-                                               std::span<const std::uint8_t> bytes);
+                                               std::span<const std::uint8_t> bytes,
+                                               LinkRule links = LinkRule::SameFolder);
 
 // Writes every byte to an open descriptor; false on an error or a full disk.
 bool write_all(int fd, std::span<const std::uint8_t> bytes);
 
-// Reads a whole regular file, at most `limit` bytes; nothing when it cannot
-// be opened or read, or is not a regular file (a FIFO or a device is never
-// opened for reading in a way that could wait).
-std::optional<std::vector<std::uint8_t>> read_file(const std::string& path, std::size_t limit);
+// The most the program reads of any one file: far more than any cel,
+// palette or set file it takes.
+inline constexpr std::size_t kInputLimitBytes = std::size_t{64} << 20;
+
+// Why read_file gave nothing.
+enum class ReadFailure {
+    None,
+    Unreadable,  // missing, not a regular file, or an error while reading
+    TooLarge,    // longer than the limit: refused, never cut short
+};
+
+// Reads a whole regular file of at most `limit` bytes; nothing when it cannot
+// be opened or read, is not a regular file (a FIFO or a device is never
+// opened for reading in a way that could wait), or is longer than `limit`.
+// `failure`, when given, tells which.
+std::optional<std::vector<std::uint8_t>> read_file(const std::string& path, std::size_t limit,
+                                                   ReadFailure* failure = nullptr);
 
 }  // namespace pela

@@ -31,8 +31,8 @@ inline constexpr int kColorWindowBufferBytes = 10240;
 // went. Saving a rectangle under the same name maps the screen back to the
 // doll through it. An empty name: none loaded yet.
 struct LoadedCel {
-    char name[13] = {};         // as cel_name: upper case, with ".CEL"
-    char file_dir[256] = {};    // file_dir it was loaded from
+    char name[13] = {};          // as cel_name: upper case, with ".CEL"
+    char file_dir[256] = {};     // file_dir it was loaded from
     std::uint16_t x_offset = 0;  // offsets from its header (0 for an old cel)
     std::uint16_t y_offset = 0;
     std::int16_t placed_x = 0;  // screen pixel of its top-left corner

@@ -12,10 +12,12 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "platform/texts.h"
 #include "support/scratch_directory.h"
 
 namespace pela {
@@ -81,6 +83,50 @@ TEST_F(HostFilesTest, ReplacingThroughALinkKeepsTheLink) {
     EXPECT_EQ(read("REAL.CEL"), "new");
 }
 
+// A save never writes outside the folder it was asked to write in: a link to
+// a file of the same folder (however it is spelt) is written through, one that
+// leads elsewhere is refused and its target kept. A command line's path
+// follows any link.
+TEST_F(HostFilesTest, LinksAreWrittenThroughOnlyInsideTheFolder) {
+    ASSERT_EQ(::mkdir((dir + "/set").c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir((dir + "/victim").c_str(), 0700), 0);
+    write("victim/notes.txt", "keep me");
+    write("set/REAL.CEL", "old");
+    struct Link {
+        const char* name;
+        const char* target;
+        bool written;
+    };
+    const std::string absolute = dir + "/victim/notes.txt";
+    const Link links[] = {
+        {"SHARED.CEL", "REAL.CEL", true},        {"ROUND.CEL", "../set/REAL.CEL", true},
+        {"CHAIN.CEL", "SHARED.CEL", true},       {"HAT.CEL", "../victim/notes.txt", false},
+        {"ABS.CEL", absolute.c_str(), false},    {"VIA.CEL", "HAT.CEL", false},
+        {"NEW.CEL", "../victim/new.txt", false}, {"LOOP.CEL", "LOOP.CEL", false},
+    };
+    for (const Link& link : links)
+        ASSERT_EQ(::symlink(link.target, (dir + "/set/" + link.name).c_str()), 0);
+    for (const Link& link : links) {
+        const std::string reason =
+            write_file_replacing(dir + "/set/" + link.name, bytes(link.name));
+        EXPECT_EQ(reason.empty(), link.written) << link.name << ": " << reason;
+        struct stat info {};
+        ASSERT_EQ(::lstat((dir + "/set/" + link.name).c_str(), &info), 0);
+        EXPECT_TRUE(S_ISLNK(info.st_mode)) << link.name << " stays a link";
+        if (link.written) {
+            EXPECT_EQ(read("set/REAL.CEL"), link.name);
+        }
+    }
+    EXPECT_EQ(write_file_replacing(dir + "/set/HAT.CEL", bytes("x")),
+              tr("リンク先がこのフォルダの外にあります"))
+        << "the reason says why";
+    EXPECT_EQ(read("victim/notes.txt"), "keep me");
+    EXPECT_FALSE(std::filesystem::exists(dir + "/victim/new.txt"));
+
+    EXPECT_EQ(write_file_replacing(dir + "/set/HAT.CEL", bytes("typed"), LinkRule::Follow), "");
+    EXPECT_EQ(read("victim/notes.txt"), "typed");
+}
+
 TEST_F(HostFilesTest, WorkFilesNeverWriteThroughALinkAndArePrivate) {
     write("victim", "keep me");
     const std::string work = dir + "/PELABUFF.TMP";
@@ -99,7 +145,14 @@ TEST_F(HostFilesTest, WorkFilesNeverWriteThroughALinkAndArePrivate) {
 TEST_F(HostFilesTest, OnlyRegularFilesAreRead) {
     write("A.CFG", "0123456789");
     EXPECT_EQ(read_file(dir + "/A.CFG", 100), bytes("0123456789"));
-    EXPECT_EQ(read_file(dir + "/A.CFG", 4), bytes("0123"));
+    // A file longer than the limit is refused, never cut short.
+    ReadFailure failure = ReadFailure::None;
+    EXPECT_EQ(read_file(dir + "/A.CFG", 10, &failure), bytes("0123456789"));
+    EXPECT_EQ(failure, ReadFailure::None);
+    EXPECT_EQ(read_file(dir + "/A.CFG", 9, &failure), std::nullopt);
+    EXPECT_EQ(failure, ReadFailure::TooLarge);
+    EXPECT_EQ(read_file(dir + "/NONE.CFG", 9, &failure), std::nullopt);
+    EXPECT_EQ(failure, ReadFailure::Unreadable);
     ASSERT_EQ(::mkfifo((dir + "/FIFO.CFG").c_str(), 0600), 0);
     EXPECT_EQ(read_file(dir + "/FIFO.CFG", 100), std::nullopt) << "a FIFO must not be waited on";
     ASSERT_EQ(::mkdir((dir + "/DIR.CFG").c_str(), 0700), 0);
