@@ -50,8 +50,14 @@ std::string make_user_home(const std::string& home) {
         struct stat info {};
         if (::stat(directory.c_str(), &info) == 0)
             return S_ISDIR(info.st_mode) ? "" : directory + ": " + std::strerror(ENOTDIR);
-        if (::mkdir(directory.c_str(), 0700) == 0 || errno == EEXIST) return {};
-        return directory + ": " + std::strerror(errno);
+        if (::mkdir(directory.c_str(), 0700) == 0) return {};
+        const int error = errno;
+        // Made meanwhile by another process: used. A link to nothing is no home.
+        if (::lstat(directory.c_str(), &info) == 0 && S_ISLNK(info.st_mode))
+            return directory + ": a link to nothing";
+        if (error == EEXIST && ::stat(directory.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+            return {};
+        return directory + ": " + std::strerror(error);
     };
     for (std::size_t end = home.find('/', 1); end != std::string::npos;
          end = home.find('/', end + 1)) {

@@ -23,8 +23,9 @@ std::optional<std::string> choose_user_home(const HomeEnvironment& environment);
 HomeEnvironment current_home_environment();
 
 // Creates the home and every missing directory above it, each readable only
-// by the user (mode 0700); an existing directory is left as it is. Returns ""
-// when the home is a directory, else a short reason.
+// by the user (mode 0700); an existing directory (or a link to one) is left as
+// it is. Returns "" when the home is a directory, else a short reason (a file
+// or a link to nothing in the way included).
 std::string make_user_home(const std::string& home);
 
 }  // namespace pela

@@ -76,6 +76,12 @@ DISPLAY= SDL_VIDEODRIVER=x11 PELA_HOME=$work/a-file "$pela" >/dev/null 2>"$work/
 status=$?
 [ "$status" = 1 ] && grep -qF "pela: cannot make the home $work/a-file/" "$work/stderr" ||
     fail "a file in the home's place: status $status, $(cat "$work/stderr")"
+ln -s "$work/gone" "$work/dangling"
+DISPLAY= SDL_VIDEODRIVER=x11 PELA_HOME=$work/dangling "$pela" >/dev/null 2>"$work/stderr" </dev/null
+status=$?
+[ "$status" = 1 ] && grep -qF "pela: cannot make the home $work/dangling/: $work/dangling: a link to nothing" "$work/stderr" ||
+    fail "a link to nothing as the home: status $status, $(cat "$work/stderr")"
+[ ! -e "$work/gone" ] || fail "a link to nothing as the home made its target"
 
 # pela DIRECTORY in a window: DIRECTORY (given relative to where the program
 # starts) is this run's file directory; CONFIG never makes it the lasting one.

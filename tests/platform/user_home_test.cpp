@@ -70,5 +70,17 @@ TEST_F(MakeUserHomeTest, AFileInTheWayIsAReason) {
     EXPECT_EQ(make_user_home(dir + "/pela/inner/").find(dir + "/pela: "), 0u);
 }
 
+TEST_F(MakeUserHomeTest, ALinkToNothingIsAReasonAndALinkToADirectoryAHome) {
+    ASSERT_EQ(::symlink((dir + "/gone").c_str(), (dir + "/dangling").c_str()), 0);
+    EXPECT_EQ(make_user_home(dir + "/dangling/"), dir + "/dangling: a link to nothing");
+    EXPECT_EQ(make_user_home(dir + "/dangling/inner/"), dir + "/dangling: a link to nothing");
+    struct stat info {};
+    EXPECT_NE(::stat((dir + "/gone").c_str(), &info), 0) << "nothing made where it points";
+
+    ASSERT_EQ(::mkdir((dir + "/real").c_str(), 0700), 0);
+    ASSERT_EQ(::symlink((dir + "/real").c_str(), (dir + "/linked").c_str()), 0);
+    EXPECT_EQ(make_user_home(dir + "/linked/"), "");
+}
+
 }  // namespace
 }  // namespace pela
