@@ -139,6 +139,7 @@ std::int16_t list_files(FileKind kind) {
 
 FileNameAnswer ask_file_name(FileKind kind, FilePurpose purpose, const char* title,
                              std::int16_t color) {
+    std::string refused;  // the name the last pass refused, shown with the rule
     for (;;) {
         char typed[kNameChars + 1] = {};
         clear_screen(ClearText);
@@ -146,6 +147,13 @@ FileNameAnswer ask_file_name(FileKind kind, FilePurpose purpose, const char* tit
         print_text("%s", title);
         const std::int16_t count = list_files(kind);
         if (purpose == FilePurpose::Load && count == 0) return {NameOutcome::NothingToLoad, {}};
+        if (!refused.empty()) {
+            text_color(0, TextRed);
+            // room: 79
+            print_text(tr("名前は英字・数字・_ の8文字まで: %s は使えません\n"),
+                       shown_text(refused).c_str());
+            text_color(0, TextWhite);
+        }
         print_text("FILENAME?");
         text_cursor(1);
         const std::int16_t length = read_line(typed, kNameChars);
@@ -158,7 +166,9 @@ FileNameAnswer ask_file_name(FileKind kind, FilePurpose purpose, const char* tit
             text_cursor(0);
             return {NameOutcome::Named, *name + file_extension(kind)};
         }
+        // The prompt comes back with the rule the name broke.
         beep();
+        refused.assign(typed, static_cast<std::size_t>(length));
     }
 }
 
