@@ -16,7 +16,9 @@
 namespace pela {
 
 // What the program is about to read; a backend may rest differently for each.
-enum class PollKind { Mouse, KeyGroup, KeyBuffer, Ticks };
+// TickStop: the count read as the timer is unhooked, after its wait is over
+// (nothing waits on it).
+enum class PollKind { Mouse, KeyGroup, KeyBuffer, Ticks, TickStop };
 
 // A child program to run with the text plane as its terminal.
 struct ChildRequest {

@@ -33,7 +33,9 @@ void timer_enable(std::int16_t on) {
         machine.timer_hooked = true;
         machine.tick_base_us = machine.backend->now_us() - machine.tick_count * kTickUs;
     } else if (on == 0 && machine.timer_hooked) {
-        machine.tick_count = timer_ticks();
+        machine.backend->poll(PollKind::TickStop);
+        machine.tick_count = static_cast<std::uint32_t>(
+            (machine.backend->now_us() - machine.tick_base_us) / kTickUs);
         machine.timer_hooked = false;
     }
 }

@@ -57,6 +57,7 @@ constexpr std::uint64_t kPinAfterChangeUs = 150000;
 // How long the window's title tells where a saved screen went.
 constexpr std::uint64_t kTitleNoticeUs = 4000000;
 constexpr const char* kWindowTitle = "PELA";
+constexpr std::uint64_t kTickUs = 10000;  // the 100 Hz timer
 constexpr int kBeepHz = 2000;
 constexpr int kBeepMs = 100;
 
@@ -352,6 +353,10 @@ std::uint64_t SdlBackend::now_us() {
 
 void SdlBackend::poll(PollKind kind) {
     if (!video_ready_) return;
+    // A wait that is over goes on at once: a rest here would hold what the
+    // program does next (the stroke it draws after its tick) until the
+    // next tick or input.
+    if (kind == PollKind::TickStop) return;
     if (title_until_us_ != 0 && now_us() >= title_until_us_) {
         title_until_us_ = 0;
         SDL_SetWindowTitle(window_, kWindowTitle);
@@ -572,6 +577,7 @@ bool SdlBackend::apply(const SDL_Event& event) {
                 apply_relative_motion(event.motion.xrel, event.motion.yrel);
             else if (!use_relative_mouse_)
                 apply_motion(event.motion.x, event.motion.y);
+            if (machine.pointer_changes != pointer_before) tick_on_move(now);
             // Benchmarks: when a motion that moved the pointer came.
             if (latency_log_ && motion_since_us_ == 0 && machine.pointer_changes != pointer_before)
                 motion_since_us_ = now;
@@ -592,6 +598,16 @@ bool SdlBackend::apply(const SDL_Event& event) {
             break;
     }
     return true;
+}
+
+void SdlBackend::tick_on_move(std::uint64_t now) {
+    // The tick's phase is free: a wait started anywhere between two ticks
+    // of the 8253, so its first tick came after 0 to 10 ms. Here it comes
+    // with the first move of the pointer, so that a loop that waits a tick
+    // before it reads the pointer again (the freehand stroke) draws the move
+    // as it comes; without a move, 10 ms after the wait began.
+    if (!machine.timer_hooked || now < machine.tick_base_us) return;
+    if (now - machine.tick_base_us < kTickUs) machine.tick_base_us = now - kTickUs;
 }
 
 void SdlBackend::apply_key(const SDL_KeyboardEvent& key, bool down) {

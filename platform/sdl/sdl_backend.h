@@ -72,6 +72,9 @@ class SdlBackend : public Backend {
     // to (the event stays queued).
     bool apply_button(const SDL_MouseButtonEvent& button, bool down);
     void apply_window_event(const SDL_WindowEvent& window);
+    // A host move of the pointer: the first tick of a wait that counts ticks
+    // comes now rather than later.
+    void tick_on_move(std::uint64_t now);
 
     bool blink_on(std::uint64_t now) const;
     // Whether anything on the screen changes with the blink phase.
