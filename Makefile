@@ -9,7 +9,7 @@ FUZZ_SECONDS ?= 60
 PREFIX ?= /usr/local
 
 BUILD_PACKAGES := build-essential cmake pkg-config gettext libsdl2-dev libpng-dev libvterm-dev \
-                  libx11-dev libxext-dev \
+                  libx11-dev libxext-dev libxtst-dev \
                   libgtest-dev libgmock-dev libbenchmark-dev
 TEST_PACKAGES := clang-format clang libclang-rt-14-dev xvfb xauth desktop-file-utils groff-base \
                  python3 xdotool openbox x11-utils
