@@ -106,7 +106,8 @@ std::optional<ChildRequest> external_request(ExternalCommand command,
 }  // namespace
 
 std::string cnf_path() {
-    return build_file_path(editor.file_dir, editor.cnf_name);
+    // CONFIG upper-cases the name; a set unpacked from an archive has kiss.cnf.
+    return resolve_existing(build_file_path(editor.file_dir, editor.cnf_name));
 }
 
 std::int16_t run_external(ExternalCommand command) {

@@ -20,7 +20,8 @@ enum class ExternalCommand { EditCnf, KissViewer, Shell };
 std::int16_t run_external(ExternalCommand command);
 
 // The KISS configuration file the editor and the viewer are given: file_dir
-// joined with cnf_name.
+// joined with cnf_name, or the existing file that answers to that name
+// ignoring case.
 std::string cnf_path();
 
 }  // namespace pela

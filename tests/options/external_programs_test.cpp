@@ -241,5 +241,33 @@ TEST_F(RunExternalTest, TheConfigurationFileIsFileDirJoinedWithTheName) {
     }
 }
 
+// CONFIG upper-cases the name, while a set unpacked from an archive has
+// lucca.cnf: the editor and the viewer get the file that is there, and a
+// name no file answers to stays as it is (the editor creates it).
+TEST_F(RunExternalTest, TheConfigurationFileIsFoundWhateverItsCase) {
+    char pattern[] = "/tmp/pela-cnf-case-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::string dir = pattern;
+    std::ofstream(dir + "/lucca.cnf") << "(640,400)\n";
+    const std::string editor_path = dir + "/myedit";
+    std::ofstream(editor_path) << "#!/bin/sh\n";
+    ::chmod(editor_path.c_str(), 0755);
+    ::setenv("PATH", dir.c_str(), 1);
+    set_field(editor.editor_name, "MYEDIT");
+    set_field(editor.file_dir, dir.c_str());
+
+    set_field(editor.cnf_name, "LUCCA.CNF");
+    EXPECT_EQ(cnf_path(), dir + "/lucca.cnf");
+    backend.children.clear();
+    EXPECT_EQ(edit_cnf(), 1);
+    ASSERT_EQ(backend.children.size(), 1u);
+    EXPECT_EQ(backend.children[0].argv.back(), dir + "/lucca.cnf");
+    EXPECT_FALSE(std::filesystem::exists(dir + "/LUCCA.CNF"));
+
+    set_field(editor.cnf_name, "NEW.CNF");
+    EXPECT_EQ(cnf_path(), dir + "/NEW.CNF");
+    std::filesystem::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace pela
