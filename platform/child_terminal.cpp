@@ -185,7 +185,10 @@ std::optional<std::string> find_command(const std::string& name, const char* sea
         if (base.empty()) return std::nullopt;
         return find_in_directory(directory, base);
     }
-    if (auto found = find_in_directory("", name)) return found;
+    // The current directory is the home, where doll sets are unpacked: a
+    // program that came with a set never runs in place of the host's. For the
+    // same reason PATH entries that lean on the current directory (empty or
+    // relative ones) are passed over.
     if (search_path == nullptr) return std::nullopt;
     const std::string path = search_path;
     std::size_t start = 0;
@@ -193,7 +196,9 @@ std::optional<std::string> find_command(const std::string& name, const char* sea
         const std::size_t end = path.find(':', start);
         const std::string directory =
             path.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        if (auto found = find_in_directory(directory, name)) return found;
+        if (directory.starts_with('/')) {
+            if (auto found = find_in_directory(directory, name)) return found;
+        }
         if (end == std::string::npos) return std::nullopt;
         start = end + 1;
     }

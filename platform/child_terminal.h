@@ -19,11 +19,12 @@ struct VTermScreen;
 
 namespace pela {
 
-// Finds a command as DOS found one: first in the current directory, then in
-// each directory of `search_path` (a PATH value; nullptr for none), trying the
-// name as given, then lower-cased, then any spelling equal to it ignoring
-// case. Only an executable regular file counts. A name holding a separator
-// is taken as that path alone. Gives the path to run, or nothing.
+// Finds a command in each directory of `search_path` (a PATH value; nullptr
+// for none), trying the name as given, then lower-cased, then any spelling
+// equal to it ignoring case. Never in the current directory, where doll sets
+// are unpacked: empty and relative PATH entries are passed over. Only an
+// executable regular file counts. A name holding a separator is taken as
+// that path alone. Gives the path to run, or nothing.
 std::optional<std::string> find_command(const std::string& name, const char* search_path);
 
 // The host's command interpreter, the one that answers to "COMMAND": $SHELL,

@@ -120,43 +120,51 @@ class ScratchDirectory {
     std::filesystem::path old_;
 };
 
-TEST(FindCommand, CurrentDirectoryFirstThenPathNameThenLowerCaseThenAnyCase) {
+// The current directory is the home, where doll sets are unpacked: a `kiss`
+// that came with a set must never run in place of the host's.
+TEST(FindCommand, PathOnlyNameThenLowerCaseThenAnyCase) {
     ScratchDirectory scratch;
     scratch.file("home/kiss", true);
-    scratch.file("home/plain", false);
+    scratch.file("home/plain", true);
+    scratch.file("home/ONLYHOME", true);
+    scratch.file("home/rel/relcmd", true);
     std::filesystem::create_directories(scratch.path("home/folder"));
-    scratch.file("a/plain", true);
+    scratch.file("a/plain", false);
     scratch.file("a/Mixed", true);
     scratch.file("b/kiss", true);
+    scratch.file("b/plain", true);
     scratch.file("b/folder", true);
     scratch.file("b/VZ", true);
     std::filesystem::current_path(scratch.path("home"));
-    const std::string search =
-        scratch.path("none") + ":" + scratch.path("a") + ":" + scratch.path("b");
+    // Empty and relative entries name the current directory: passed over.
+    const std::string search = ":" + scratch.path("none") + "::rel:.:" + scratch.path("a") +
+                               ":" + scratch.path("b") + ":";
 
     struct Case {
         const char* name;
         std::string found;  // "" for none
     };
     const Case cases[] = {
-        {"KISS", "./kiss"},  // lower-cased, current directory before PATH
-        {"kiss", "./kiss"},
-        {"PLAIN", scratch.path("a/plain")},    // not executable at home: the next one
-        {"MIXED", scratch.path("a/Mixed")},    // any spelling, ignoring case
+        {"KISS", scratch.path("b/kiss")},  // lower-cased; the home's own is not run
+        {"kiss", scratch.path("b/kiss")},
+        {"PLAIN", scratch.path("b/plain")},  // not executable in a: the next one
+        {"MIXED", scratch.path("a/Mixed")},  // any spelling, ignoring case
         {"FOLDER", scratch.path("b/folder")},  // a directory is no command
         {"VZ", scratch.path("b/VZ")},          // the name as given
+        {"ONLYHOME", ""},
+        {"relcmd", ""},
         {"NONE", ""},
         {"", ""},
-        {"../a/plain", "../a/plain"},  // a path is looked up as itself only
+        {"../a/Mixed", "../a/Mixed"},  // a path is looked up as itself only
         {"../a/MIXED", "../a/Mixed"},
+        {"./kiss", "./kiss"},  // the user named the home's own
         {"../b/", ""},
     };
     for (const Case& c : cases) {
         const auto found = find_command(c.name, search.c_str());
         EXPECT_EQ(found.value_or(""), c.found) << "name=" << c.name;
     }
-    EXPECT_FALSE(find_command("VZ", nullptr).has_value())
-        << "without PATH only the current directory";
+    EXPECT_FALSE(find_command("kiss", nullptr).has_value()) << "without PATH nothing";
 }
 
 TEST(FindHostShell, ShellVariableElseBinSh) {
