@@ -208,6 +208,7 @@ class CnfReader {
         }
         cel.file = name;
         bool understood = true;
+        bool set_list = false;
         while (!cursor.only_comment_left()) {
             if (cursor.take('*')) {
                 const std::optional<int> palette = cursor.number();
@@ -216,14 +217,16 @@ class CnfReader {
                 else
                     understood = false;
             } else if (cursor.take(':')) {
-                std::uint16_t sets = 0;
+                // A `:` with no set after it puts the cel in none: such a
+                // cel is shown only by FKiSS, which this viewer ignores.
+                if (!set_list) cel.sets = 0;
+                set_list = true;
                 for (;;) {
                     cursor.skip_blanks();
                     if (!is_digit(cursor.peek())) break;
-                    sets = static_cast<std::uint16_t>(sets | 1u << (cursor.peek() - '0'));
+                    cel.sets = static_cast<std::uint16_t>(cel.sets | 1u << (cursor.peek() - '0'));
                     cursor.advance();
                 }
-                if (sets != 0) cel.sets = sets;  // an empty list: every set, as before
             } else {
                 understood = false;
                 cursor.word();

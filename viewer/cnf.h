@@ -38,7 +38,8 @@ struct CnfCel {
     int fix = 0;                 // > 0: the object is fixed; each click lowers it by one
     std::string file;            // the cel's file name as written (8.3, any case)
     int palette_file = 0;        // index into Cnf::palette_files
-    std::uint16_t sets = 0x3FF;  // bit s: the cel appears in set s (all ten by default)
+    std::uint16_t sets = 0x3FF;  // bit s: the cel appears in set s (all ten without a `:`,
+                                 // none after a `:` with no set number)
     int line = 0;                // 1-based line number in the file
 };
 
@@ -46,15 +47,19 @@ struct CnfCel {
 struct CnfSet {
     bool given = false;
     int palette_group = 0;                              // 0..9
-    std::vector<std::optional<CnfPosition>> positions;  // by object number; none = not shown
+    // By object number. An entry without a value is a `*`: the object has no
+    // place of its own and stands at the origin, as public viewers draw it.
+    // An object beyond the list is not shown.
+    std::vector<std::optional<CnfPosition>> positions;
     // Byte ranges [begin, end) of the set's lines in the text, line ends excluded,
     // so that the set can be written back without touching any other line.
     std::vector<std::pair<std::size_t, std::size_t>> spans;
     std::string trailing_comment;  // a `;` comment on the set's first line, kept on rewrite
 
+    // Where the object stands in this set; nothing when the list ends before it.
     std::optional<CnfPosition> position(int object) const {
         if (object < 0 || object >= static_cast<int>(positions.size())) return std::nullopt;
-        return positions[object];
+        return positions[object].value_or(CnfPosition{});
     }
 };
 

@@ -1,6 +1,7 @@
 #include "viewer/doll_set.h"
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 
 #include "kissfiles/file_command.h"
@@ -20,34 +21,40 @@ bool plain_file_name(const std::string& name) {
            name.find_first_of("/\\") == std::string::npos;
 }
 
-enum class Found { Read, Missing, Unreadable };
+enum class Found { Read, Missing, Unreadable, OverLimit };
 
-template <typename T, typename Reader>
-Found load_file(const std::string& directory, const std::string& name, std::size_t limit,
-                Reader read, std::optional<T>& out) {
+// The bytes of a file the CNF names; Missing when the directory has none.
+Found read_named_file(const std::string& directory, const std::string& name, std::size_t limit,
+                      std::vector<std::uint8_t>& bytes) {
     if (!plain_file_name(name)) return Found::Missing;
     const std::optional<std::string> path = find_existing_file(directory, name);
     if (!path) return Found::Missing;
-    const auto bytes = read_regular_file(*path, limit);
-    if (!bytes) return Found::Unreadable;
-    out = read(*bytes);
-    return out ? Found::Read : Found::Unreadable;
+    auto read = read_regular_file(*path, limit);
+    if (!read) return Found::Unreadable;
+    bytes = std::move(*read);
+    return Found::Read;
 }
 
 void note(DollSet& doll, Found found, const std::string& name) {
-    std::vector<std::string>& list = found == Found::Missing ? doll.missing : doll.unreadable;
-    if (found != Found::Read && std::find(list.begin(), list.end(), name) == list.end())
-        list.push_back(name);
+    if (found == Found::Read) return;
+    std::vector<std::string>& list = found == Found::Missing      ? doll.missing
+                                     : found == Found::OverLimit ? doll.over_limit
+                                                                 : doll.unreadable;
+    if (std::find(list.begin(), list.end(), name) == list.end()) list.push_back(name);
+}
+
+std::string upper_case(std::string name) {
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return name;
 }
 
 bool shown_in(const DollSet& doll, const CnfCel& cel, int set) {
     return (cel.sets >> set & 1) != 0 && doll.sets[set].position(cel.object).has_value();
 }
 
-}  // namespace
-
-DollSet make_doll_set(std::string cnf_text, std::vector<std::optional<SetPalette>> palettes,
-                      std::vector<std::optional<SetCel>> cels) {
+DollSet make_shared_doll_set(std::string cnf_text, std::vector<std::optional<SetPalette>> palettes,
+                             std::vector<std::shared_ptr<const SetCel>> cels) {
     DollSet doll;
     doll.cnf_text = std::move(cnf_text);
     doll.cnf = read_cnf(doll.cnf_text);
@@ -62,42 +69,83 @@ DollSet make_doll_set(std::string cnf_text, std::vector<std::optional<SetPalette
     return doll;
 }
 
-std::optional<DollSet> load_doll_set(const std::string& cnf_path) {
+}  // namespace
+
+DollSet make_doll_set(std::string cnf_text, std::vector<std::optional<SetPalette>> palettes,
+                      std::vector<std::optional<SetCel>> cels) {
+    std::vector<std::shared_ptr<const SetCel>> shared;
+    for (std::optional<SetCel>& cel : cels)
+        shared.push_back(cel ? std::make_shared<const SetCel>(std::move(*cel)) : nullptr);
+    return make_shared_doll_set(std::move(cnf_text), std::move(palettes), std::move(shared));
+}
+
+std::optional<DollSet> load_doll_set(const std::string& cnf_path, DollSetLimits limits) {
+    // CONFIG upper-cases the name; sets unpacked from archives have kiss.cnf.
+    const std::string path = resolve_existing(cnf_path);
     // A CNF beyond the limit would be cut short, and a save would lose its end.
-    const auto bytes = read_regular_file(cnf_path, kCnfMaxBytes + 1);
+    const auto bytes = read_regular_file(path, kCnfMaxBytes + 1);
     if (!bytes || bytes->size() > kCnfMaxBytes) return std::nullopt;
-    const std::string directory = split_path(cnf_path).first;
+    const std::string directory = split_path(path).first;
     const Cnf cnf =
         read_cnf(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
 
     std::vector<std::optional<SetPalette>> palettes(cnf.palette_files.size());
     std::vector<Found> palette_found;
-    for (std::size_t i = 0; i < palettes.size(); ++i)
-        palette_found.push_back(load_file(directory, cnf.palette_files[i], kPaletteReadLimit,
-                                          read_set_palette, palettes[i]));
+    for (std::size_t i = 0; i < palettes.size(); ++i) {
+        std::vector<std::uint8_t> file;
+        Found found = read_named_file(directory, cnf.palette_files[i], kPaletteReadLimit, file);
+        if (found == Found::Read) {
+            palettes[i] = read_set_palette(file);
+            if (!palettes[i]) found = Found::Unreadable;
+        }
+        palette_found.push_back(found);
+    }
 
-    // A cel file listed on several lines is read once.
-    std::map<std::string, std::pair<Found, std::optional<SetCel>>> read_cels;
-    std::vector<std::optional<SetCel>> cels(cnf.cels.size());
+    // A cel file listed on several lines is read and decoded once, and every
+    // line shares it; what the set takes in all is bounded.
+    std::map<std::string, std::pair<Found, std::shared_ptr<const SetCel>>> read_cels;
+    std::vector<std::shared_ptr<const SetCel>> cels(cnf.cels.size());
     std::vector<Found> cel_found(cnf.cels.size());
+    std::size_t cel_bytes = 0;
+    std::size_t line_pixels = 0;
     for (std::size_t i = 0; i < cels.size(); ++i) {
-        std::string key = cnf.cels[i].file;
-        std::transform(key.begin(), key.end(), key.begin(),
-                       [](unsigned char c) { return std::toupper(c); });
+        const std::string key = upper_case(cnf.cels[i].file);
         auto it = read_cels.find(key);
         if (it == read_cels.end()) {
-            std::optional<SetCel> cel;
-            const Found found =
-                load_file(directory, cnf.cels[i].file, kCelReadLimit, read_set_cel, cel);
+            std::shared_ptr<const SetCel> cel;
+            std::vector<std::uint8_t> file;
+            Found found = cel_bytes >= limits.cel_bytes
+                              ? Found::OverLimit
+                              : read_named_file(directory, cnf.cels[i].file, kCelReadLimit, file);
+            if (found == Found::Read) {
+                if (std::optional<SetCel> decoded = read_set_cel(file)) {
+                    if (cel_bytes + decoded->image.pixels.size() > limits.cel_bytes) {
+                        found = Found::OverLimit;
+                    } else {
+                        cel_bytes += decoded->image.pixels.size();
+                        cel = std::make_shared<const SetCel>(std::move(*decoded));
+                    }
+                } else {
+                    found = Found::Unreadable;
+                }
+            }
             it = read_cels.emplace(key, std::make_pair(found, std::move(cel))).first;
         }
         cel_found[i] = it->second.first;
-        cels[i] = it->second.second;
+        if (const std::shared_ptr<const SetCel>& cel = it->second.second) {
+            const std::size_t pixels = cel->image.pixels.size();
+            if (line_pixels + pixels > limits.line_pixels) {
+                cel_found[i] = Found::OverLimit;
+                continue;
+            }
+            line_pixels += pixels;
+            cels[i] = cel;
+        }
     }
 
-    DollSet doll = make_doll_set(std::string(bytes->begin(), bytes->end()), std::move(palettes),
-                                 std::move(cels));
-    doll.cnf_path = cnf_path;
+    DollSet doll = make_shared_doll_set(std::string(bytes->begin(), bytes->end()),
+                                        std::move(palettes), std::move(cels));
+    doll.cnf_path = path;
     for (std::size_t i = 0; i < palette_found.size(); ++i)
         note(doll, palette_found[i], doll.cnf.palette_files[i]);
     for (std::size_t i = 0; i < cel_found.size(); ++i)
@@ -175,7 +223,8 @@ bool click_object(DollSet& doll, int object) {
 
 void move_object(DollSet& doll, int set, int object, int dx, int dy) {
     std::vector<std::optional<CnfPosition>>& positions = doll.sets[set].positions;
-    if (object < 0 || object >= static_cast<int>(positions.size()) || !positions[object]) return;
+    if (object < 0 || object >= static_cast<int>(positions.size())) return;
+    const CnfPosition from = positions[object].value_or(CnfPosition{});
     // The box of the object's cels in this set: the move may not take it
     // further past an edge of the field than it already is, so that nothing
     // is dragged away where it could not be picked up again.
@@ -185,8 +234,8 @@ void move_object(DollSet& doll, int set, int object, int dx, int dy) {
         const CnfCel& line = doll.cnf.cels[i];
         if (line.object != object || !doll.cels[i] || !shown_in(doll, line, set)) continue;
         const SetCel& cel = *doll.cels[i];
-        const int x0 = positions[object]->x + cel.x_offset;
-        const int y0 = positions[object]->y + cel.y_offset;
+        const int x0 = from.x + cel.x_offset;
+        const int y0 = from.y + cel.y_offset;
         left = any ? std::min(left, x0) : x0;
         top = any ? std::min(top, y0) : y0;
         right = any ? std::max(right, x0 + cel.image.width) : x0 + cel.image.width;
@@ -199,8 +248,22 @@ void move_object(DollSet& doll, int set, int object, int dx, int dy) {
     }
     // Within what the CNF reader takes back, so that a saved set reads as saved.
     constexpr int kLimit = 99999;
-    positions[object]->x = std::clamp(positions[object]->x + dx, -kLimit, kLimit);
-    positions[object]->y = std::clamp(positions[object]->y + dy, -kLimit, kLimit);
+    const CnfPosition to{std::clamp(from.x + dx, -kLimit, kLimit),
+                         std::clamp(from.y + dy, -kLimit, kLimit)};
+    // An object at the origin for want of a place (`*`) keeps its `*` until it moves.
+    if (to != from || positions[object]) positions[object] = to;
+}
+
+bool positions_moved(const DollSet& doll) {
+    for (int s = 0; s < kCnfSets; ++s) {
+        const CnfSet& now = doll.sets[s];
+        const CnfSet& saved = doll.cnf.sets[s];
+        if (now.positions.size() != saved.positions.size()) return true;
+        for (std::size_t i = 0; i < now.positions.size(); ++i)
+            if (now.position(static_cast<int>(i)) != saved.position(static_cast<int>(i)))
+                return true;
+    }
+    return false;
 }
 
 std::uint32_t border_color(const DollSet& doll, int set) {

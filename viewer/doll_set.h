@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,22 +15,34 @@
 
 namespace pela {
 
+// What one set may take: the decoded pixels of its cel files (each file is
+// decoded once, however many lines name it), and the pixels of all its cel
+// lines together, which bounds the work of drawing a set. Real sets take a
+// few megabytes; files past either bound are not read.
+struct DollSetLimits {
+    std::size_t cel_bytes = std::size_t{128} << 20;    // decoded pixels of all cel files
+    std::size_t line_pixels = std::size_t{256} << 20;  // pixels of all cel lines
+};
+
 struct DollSet {
     std::string cnf_path;  // the file read, for the save
     std::string cnf_text;  // its bytes, so that a save keeps every other line
     Cnf cnf;
     std::vector<std::optional<SetPalette>> palettes;  // by palette file number
-    std::vector<std::optional<SetCel>> cels;          // by cel line, as cnf.cels
+    // By cel line, as cnf.cels; lines naming one file share its cel.
+    std::vector<std::shared_ptr<const SetCel>> cels;
     std::array<CnfSet, kCnfSets> sets{};              // positions now (moved by the user)
     std::vector<int> fix;                             // by object: clicks left before it moves
     std::vector<std::string> missing;                 // cel and palette files the directory lacks
     std::vector<std::string> unreadable;  // present, but no cel or palette file the viewer knows
+    std::vector<std::string> over_limit;  // cel files left out: the set would take too much
 };
 
-// Reads the CNF and, from its directory, every cel and palette file it names
-// (names found ignoring case; a name with a directory part is not followed).
+// Reads the CNF (found ignoring the case of its name) and, from its
+// directory, every cel and palette file it names (names found ignoring case;
+// a name with a directory part is not followed), within the bounds above.
 // Nothing when the CNF itself cannot be read, or is larger than kCnfMaxBytes.
-std::optional<DollSet> load_doll_set(const std::string& cnf_path);
+std::optional<DollSet> load_doll_set(const std::string& cnf_path, DollSetLimits limits = {});
 
 // A set built from a CNF text and files already in memory (tests, benchmarks).
 DollSet make_doll_set(std::string cnf_text, std::vector<std::optional<SetPalette>> palettes,
@@ -55,6 +68,9 @@ bool click_object(DollSet& doll, int object);
 // Moves every cel of `object` by (dx, dy) in set `set`, no further past an
 // edge of the field than it already stands.
 void move_object(DollSet& doll, int set, int object, int dx, int dy);
+
+// Whether an object stands elsewhere than the CNF (as last read or saved) puts it.
+bool positions_moved(const DollSet& doll);
 
 // The colour around the field: entry `border` of palette file 0 in the set's group.
 std::uint32_t border_color(const DollSet& doll, int set);

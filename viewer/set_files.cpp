@@ -69,9 +69,17 @@ std::optional<SetPalette> read_set_palette(std::span<const std::uint8_t> file) {
     return palette;  // entries past a short file's end are black
 }
 
+// The rows of a cel that a file cut short still reaches, the last one
+// perhaps in part: a header's claim never decides alone what is allocated.
+int rows_held(std::size_t data_bytes, int row_bytes, int height) {
+    const std::size_t rows = (data_bytes + static_cast<std::size_t>(row_bytes) - 1) / row_bytes;
+    return static_cast<int>(std::min<std::size_t>(rows, static_cast<std::size_t>(height)));
+}
+
 std::optional<SetCel> read_set_cel(std::span<const std::uint8_t> file) {
     SetCel cel;
-    if (has_magic(file) && file.size() > 5 && file[4] == kCelKind && file[5] == 8) {
+    const bool kiss_gs = has_magic(file) && file.size() > 5 && file[4] == kCelKind;
+    if (kiss_gs && file[5] == 8) {
         ByteReader reader(file);
         reader.skip(8);
         const int width = reader.u16();
@@ -81,17 +89,40 @@ std::optional<SetCel> read_set_cel(std::span<const std::uint8_t> file) {
         reader.skip(16);
         if (!reader.ok() || width < 1 || height < 1 || width > kMaxCelSide || height > kMaxCelSide)
             return std::nullopt;
+        const int rows = rows_held(file.size() - kCelHeaderBytes, width, height);
+        if (rows == 0) return std::nullopt;  // a header without a single pixel
         cel.bits = 8;
         cel.image.width = width;
-        cel.image.height = height;
-        cel.image.pixels.resize(static_cast<std::size_t>(width) * height);
+        cel.image.height = rows;
+        cel.image.pixels.resize(static_cast<std::size_t>(width) * rows);
         for (std::uint8_t& pixel : cel.image.pixels) pixel = reader.u8();
-        cel.image.complete = reader.ok();
+        cel.image.complete = rows == height && reader.ok();
         return cel;
     }
-    CelReadResult read = read_cel(file);
+    std::span<const std::uint8_t> bytes = file;
+    std::vector<std::uint8_t> held;
+    bool cut_short = false;
+    if (kiss_gs && file.size() >= static_cast<std::size_t>(kCelHeaderBytes)) {
+        // A 4-bit cel cut short is decoded as the rows its data reaches.
+        const int width = file[8] | file[9] << 8;
+        const int height = file[10] | file[11] << 8;
+        const int row_bytes = cel_row_bytes(width);
+        const std::size_t data = file.size() - kCelHeaderBytes;
+        if (width > 0 && height > 0 && width <= kCelMaxWidth && height <= kCelMaxHeight &&
+            data < static_cast<std::size_t>(row_bytes) * height) {
+            const int rows = rows_held(data, row_bytes, height);
+            if (rows == 0) return std::nullopt;
+            held.assign(file.begin(), file.end());
+            held[10] = static_cast<std::uint8_t>(rows & 0xFF);
+            held[11] = static_cast<std::uint8_t>(rows >> 8);
+            bytes = held;
+            cut_short = true;
+        }
+    }
+    CelReadResult read = read_cel(bytes);
     if (read.status != CelStatus::Ok) return std::nullopt;
     cel.image = std::move(read.image);
+    if (cut_short) cel.image.complete = false;
     cel.x_offset = read.header.x_offset;
     cel.y_offset = read.header.y_offset;
     return cel;

@@ -13,7 +13,9 @@
 #include "platform/true_color.h"
 #include "platform/virtual_machine.h"
 #include "raster/graphics.h"
+#include "platform/texts.h"
 #include "state/waits.h"
+#include "ui/confirm.h"
 #include "ui/gesture.h"
 #include "viewer/doll_set.h"
 
@@ -23,7 +25,10 @@ namespace {
 
 constexpr int kScrollStep = 16;         // pixels a cursor key scrolls per step
 constexpr int kMessageRows = 2;         // the problem line and the help line, at the bottom
+constexpr int kTextRowHeight = 16;      // pixels of one text row
 constexpr std::size_t kLineWidth = 79;  // the last column would scroll the text plane
+constexpr std::size_t kShownName = 24;  // a file name longer than this is cut on the line
+constexpr std::uint32_t kBarColor = 0;  // the solid rows under the message lines
 
 int shown_set = -1;
 
@@ -35,58 +40,77 @@ struct View {
     int set = 0;
     int scroll_x = 0, scroll_y = 0;  // field pixel at the screen's left and top edge
     bool messages = true;
-    std::string note;  // the result of the last save, shown before the problems
+    std::string note;      // the result of the last save, shown before the problems
+    std::string problems;  // what could not be read, built once for the message line
     std::vector<std::uint32_t> field;
 };
 
+View* active_view = nullptr;  // the running viewer's, for the question before leaving
+
+// The screen rows the field may take: all of them, or those above the
+// message lines, which stand on a solid bar of their own and never hide the
+// doll: a field too high for the rest scrolls like one higher than the screen.
+int view_height(const View& view) {
+    return view.messages ? kScreenHeight - kMessageRows * kTextRowHeight : kScreenHeight;
+}
+
 // Where the field's (0, 0) stands on the screen: centred when it is narrower
-// or lower than the screen, else scrolled.
+// or lower than the screen (but never under the message lines), else scrolled.
 int field_left(const View& view) {
     const int width = view.doll.cnf.width;
     return width <= kScreenWidth ? (kScreenWidth - width) / 2 : -view.scroll_x;
 }
 int field_top(const View& view) {
     const int height = view.doll.cnf.height;
-    return height <= kScreenHeight ? (kScreenHeight - height) / 2 : -view.scroll_y;
+    if (height > view_height(view)) return -view.scroll_y;
+    return std::min((kScreenHeight - height) / 2, view_height(view) - height);
 }
 
 void clamp_scroll(View& view) {
     view.scroll_x = std::clamp(view.scroll_x, 0, std::max(0, view.doll.cnf.width - kScreenWidth));
-    view.scroll_y = std::clamp(view.scroll_y, 0, std::max(0, view.doll.cnf.height - kScreenHeight));
+    view.scroll_y =
+        std::clamp(view.scroll_y, 0, std::max(0, view.doll.cnf.height - view_height(view)));
+}
+
+// The list of what the set lacks, cut where the line ends: a CNF may name
+// files of any length, and the line is shown after every key.
+std::string problems_text(const DollSet& doll) {
+    std::string line;
+    auto add = [&](const char* title, const std::vector<std::string>& names) {
+        if (names.empty() || line.size() > kLineWidth) return;
+        if (!line.empty()) line += "  ";
+        line += title;
+        for (const std::string& name : names) {
+            if (line.size() > kLineWidth) break;
+            line += " ";
+            line += name.size() > kShownName ? name.substr(0, kShownName) + "..." : name;
+        }
+    };
+    const Cnf& cnf = doll.cnf;
+    if (!cnf.problems.empty()) {
+        line = cnf.problems.size() == 1 ? "UNREADABLE LINE" : "UNREADABLE LINES";
+        for (const CnfProblem& problem : cnf.problems) {
+            if (line.size() > kLineWidth) break;
+            line += " " + std::to_string(problem.line);
+        }
+        if (cnf.problems.size() == 1) line += " (" + cnf.problems[0].what + ")";
+    }
+    add("MISSING", doll.missing);
+    add("NOT READ", doll.unreadable);
+    add("TOO MUCH FOR ONE SET, NOT READ", doll.over_limit);
+    return line;
 }
 
 std::string problems_line(const View& view) {
-    std::string line = view.note;
-    auto add = [&](const std::string& part) {
-        if (!line.empty()) line += "  ";
-        line += part;
-    };
-    if (!view.loaded) return line;
-    const Cnf& cnf = view.doll.cnf;
-    if (!cnf.problems.empty()) {
-        std::string part = cnf.problems.size() == 1 ? "UNREADABLE LINE" : "UNREADABLE LINES";
-        for (const CnfProblem& problem : cnf.problems) part += " " + std::to_string(problem.line);
-        if (cnf.problems.size() == 1) part += " (" + cnf.problems[0].what + ")";
-        add(part);
-    }
-    if (!view.doll.missing.empty()) {
-        std::string part = "MISSING";
-        for (const std::string& name : view.doll.missing) part += " " + name;
-        add(part);
-    }
-    if (!view.doll.unreadable.empty()) {
-        std::string part = "NOT READ";
-        for (const std::string& name : view.doll.unreadable) part += " " + name;
-        add(part);
-    }
-    return line;
+    if (view.note.empty() || view.problems.empty()) return view.note + view.problems;
+    return view.note + "  " + view.problems;
 }
 
 void write_row(int row, int color, std::string text) {
     text = shown_text(text);
     if (text.size() > kLineWidth) text = text.substr(0, kLineWidth - 3) + "...";
     locate(0, static_cast<std::int16_t>(row));
-    text_color(1, static_cast<std::int16_t>(color));  // reverse, readable over any picture
+    text_color(0, static_cast<std::int16_t>(color));  // on the solid bar
     put_string(text);
     text_color(0, 7);
 }
@@ -116,6 +140,10 @@ void show_set(View& view) {
     const int top = field_top(view);
     for (int y = 0; y < kScreenHeight; ++y) {
         std::uint32_t* row = screen + static_cast<std::size_t>(y) * kScreenWidth;
+        if (y >= view_height(view)) {
+            std::fill_n(row, kScreenWidth, kBarColor);
+            continue;
+        }
         const int fy = y - top;
         if (fy < 0 || fy >= cnf.height) {
             std::fill_n(row, kScreenWidth, border);
@@ -162,6 +190,7 @@ void save_positions(View& view) {
     // The new text is the one later saves keep their other lines from.
     view.doll.cnf_text = text;
     view.doll.cnf = read_cnf(view.doll.cnf_text);
+    view.problems = problems_text(view.doll);
     view.note = "SAVED " + name;
 }
 
@@ -181,8 +210,10 @@ void follow_drag(Pointer start, Moved moved) {
 void press_at(View& view, Pointer at) {
     const int fx = at.x - field_left(view);
     const int fy = at.y - field_top(view);
-    const std::optional<int> object =
-        view.loaded ? object_at(view.doll, view.set, fx, fy) : std::nullopt;
+    // Under the message lines no object is picked: the field does not reach there.
+    const std::optional<int> object = view.loaded && at.y < view_height(view)
+                                          ? object_at(view.doll, view.set, fx, fy)
+                                          : std::nullopt;
     if (object) {
         if (!click_object(view.doll, *object)) {
             view.note = "FIXED (" + std::to_string(view.doll.fix[*object]) + " MORE CLICKS)";
@@ -220,6 +251,28 @@ int viewer_shown_set() {
     return shown_set;
 }
 
+bool viewer_confirm_drop_positions() {
+    View* view = active_view;
+    if (view == nullptr || !view->loaded || !positions_moved(view->doll)) return true;
+    // The question on the message rows, on their bar even while H hides them.
+    std::uint32_t* screen = true_color_pixels();
+    const int bar_top = kScreenHeight - kMessageRows * kTextRowHeight;
+    std::fill(screen + static_cast<std::size_t>(bar_top) * kScreenWidth,
+              screen + static_cast<std::size_t>(kScreenHeight) * kScreenWidth, kBarColor);
+    clear_screen(ClearText);
+    locate(0, static_cast<std::int16_t>(25 - kMessageRows));
+    text_color(0, TextWhite);
+    // room: 79
+    put_string(tr("動かした位置を保存せずに終わります。\n"));
+    const bool yes = ask_yes_no() == 1;
+    text_color(0, 7);
+    if (!yes) {
+        show_set(*view);
+        show_messages(*view);
+    }
+    return yes;
+}
+
 void view_doll_set(const std::string& cnf_path) {
     View view;
     if (std::optional<DollSet> doll = load_doll_set(cnf_path)) {
@@ -231,9 +284,11 @@ void view_doll_set(const std::string& cnf_path) {
                 view.set = set;
                 break;
             }
+        view.problems = problems_text(view.doll);
     } else {
         view.note = "Cannot OPEN " + split_path(cnf_path).second;
     }
+    active_view = &view;
 
     mouse_cursor(0);
     full_range();
@@ -252,7 +307,10 @@ void view_doll_set(const std::string& cnf_path) {
             machine.close_requested = false;  // closing the window ends the viewer, not the program
             break;
         }
-        if (key_alone(key::Esc)) break;
+        if (key_alone(key::Esc)) {
+            if (viewer_confirm_drop_positions()) break;
+            while (key_held(key::Esc)) key_flush();
+        }
         if (const std::optional<int> set = set_key(); set && *set != view.set) {
             if (view.loaded && view.doll.cnf.sets[*set].given) {
                 view.set = *set;
@@ -272,7 +330,10 @@ void view_doll_set(const std::string& cnf_path) {
         save_key_down = save_now;
         const bool hide_now = key_alone(key::H);
         if (hide_now && !hide_key_down) {
+            // The field takes the message lines' rows, or gives them back.
             view.messages = !view.messages;
+            clamp_scroll(view);
+            show_set(view);
             show_messages(view);
         }
         hide_key_down = hide_now;
@@ -294,6 +355,7 @@ void view_doll_set(const std::string& cnf_path) {
     clear_screen(ClearText);
     show_true_color(false);
     shown_set = -1;
+    active_view = nullptr;
 }
 
 }  // namespace pela

@@ -62,9 +62,34 @@ TEST(Cnf, ReadsEveryKindOfLine) {
                                          CnfPosition{10, 20}, CnfPosition{30, -5}, std::nullopt}));
     EXPECT_EQ(cnf.sets[1].palette_group, 2);
     EXPECT_EQ(cnf.sets[1].position(2), (CnfPosition{7, 8}));
-    EXPECT_FALSE(cnf.sets[1].position(1));
-    EXPECT_FALSE(cnf.sets[1].position(3));
+    EXPECT_EQ(cnf.sets[1].position(1), (CnfPosition{0, 0})) << "a `*` stands at the origin";
+    EXPECT_FALSE(cnf.sets[1].position(3)) << "beyond the list: not shown";
     EXPECT_FALSE(cnf.sets[2].given);
+}
+
+// No `:` at all: every set; a `:` with no set number after it: none (such a
+// cel is shown only by FKiSS); several lists add up.
+TEST(Cnf, TheSetListOfACelLine) {
+    struct Case {
+        const char* line;
+        std::uint16_t sets;
+    };
+    const Case cases[] = {
+        {"#0 a.cel\n", 0x3FF},
+        {"#0 a.cel *1\n", 0x3FF},
+        {"#0 a.cel :\n", 0x000},
+        {"#0 a.cel : ; the alternative face\n", 0x000},
+        {"#0 a.cel *1 :\n", 0x000},
+        {"#0 a.cel :0 9\n", 0x201},
+        {"#0 a.cel : 0 2\n", 0x005},
+        {"#0 a.cel :1 :3\n", 0x00A},
+    };
+    for (const Case& c : cases) {
+        const Cnf cnf = read_cnf(c.line);
+        ASSERT_EQ(cnf.cels.size(), 1u) << c.line;
+        EXPECT_EQ(cnf.cels[0].sets, c.sets) << c.line;
+        EXPECT_TRUE(cnf.problems.empty()) << c.line;
+    }
 }
 
 TEST(Cnf, DefaultsWhenTheFileSaysNothing) {

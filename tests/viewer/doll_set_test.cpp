@@ -35,8 +35,10 @@ SetCel block(int width, int height, std::uint8_t color, int x_offset = 0, int y_
     return cel;
 }
 
-// Object 0: two cels (A on top of B); object 1 with palette file 1, fixed twice;
-// object 2 only in set 1. Set 0 in group 0, set 1 in group 3.
+// Object 0: two cels (A on top of B); object 1 with palette file 1, fixed
+// twice, at the origin in set 1 (`*`); object 2 only in set 1; object 3 in no
+// set. Set 0 in group 0, set 1 in group 3, set 2 with a list that stops
+// before object 1.
 const char kCnf[] =
     "(20,10)\n"
     "[5\n"
@@ -46,13 +48,15 @@ const char kCnf[] =
     "#0 b.cel\n"
     "#1.2 c.cel *1\n"
     "#2 d.cel :1\n"
-    "$0 2,1 10,5 0,0\n"
-    "$3 0,0 * 15,0\n";
+    "#3 e.cel :\n"
+    "$0 2,1 10,5 0,0 4,4\n"
+    "$3 0,0 * 15,0 4,4\n"
+    "$0 5,5\n";
 
 DollSet doll() {
-    return make_doll_set(
-        kCnf, {marked_palette(0, 10), marked_palette(1, 1)},
-        {block(3, 3, 1, 1, 1), block(5, 2, 2), block(4, 4, 3, 2, 0), block(2, 2, 4)});
+    return make_doll_set(kCnf, {marked_palette(0, 10), marked_palette(1, 1)},
+                         {block(3, 3, 1, 1, 1), block(5, 2, 2), block(4, 4, 3, 2, 0),
+                          block(2, 2, 4), block(2, 2, 6)});
 }
 
 std::uint32_t pixel(const std::vector<std::uint32_t>& field, int x, int y) {
@@ -80,6 +84,7 @@ TEST(DollSet, DrawsLayersAtPositionsPlusOffsetsInTheSetsGroup) {
         {"C's top-left transparent", 12, 5, mark(0, 0, 0)},
         {"C cut at the field's edge", 15, 8, mark(1, 0, 3)},
         {"D is not in set 0", 1, 1, mark(0, 0, 0)},
+        {"E (after a `:` without sets) is in none", 5, 5, mark(0, 0, 0)},
     };
     for (const Case& c : cases) EXPECT_EQ(pixel(field, c.x, c.y), c.color) << c.what;
 }
@@ -91,15 +96,19 @@ TEST(DollSet, OtherSetHasItsGroupItsPositionsAndFallsBackToGroupZero) {
     EXPECT_EQ(pixel(field, 19, 9), mark(0, 3, 0)) << "background in group 3";
     EXPECT_EQ(pixel(field, 2, 2), mark(0, 3, 1)) << "A at (0, 0) + (1, 1)";
     EXPECT_EQ(pixel(field, 16, 1), mark(0, 3, 4)) << "D at (15, 0)";
-    EXPECT_EQ(pixel(field, 12, 6), mark(0, 3, 0)) << "object 1 has no position";
+    EXPECT_EQ(pixel(field, 12, 6), mark(0, 3, 0)) << "object 1 not at its set 0 place";
+    // Object 1 has a `*`: it stands at the origin (C's offsets 2, 0), drawn
+    // with its palette file of one group, which serves every group with its group 0.
+    EXPECT_EQ(pixel(field, 5, 0), mark(1, 0, 3));
+    EXPECT_EQ(pixel(field, 5, 5), mark(0, 3, 0)) << "E is in no set";
     EXPECT_EQ(border_color(d, 1), mark(0, 3, 5));
     EXPECT_EQ(border_color(d, 0), mark(0, 0, 5));
 
-    // A palette file of one group serves every group with its group 0.
-    DollSet moved = doll();
-    moved.sets[1].positions[1] = CnfPosition{0, 0};
-    render_set(moved, 1, field.data());
-    EXPECT_EQ(pixel(field, 5, 0), mark(1, 0, 3));
+    // Set 2's list stops after object 0: the others are not shown.
+    render_set(d, 2, field.data());
+    EXPECT_EQ(pixel(field, 7, 6), mark(0, 0, 1)) << "A at (5, 5) + (1, 1)";
+    EXPECT_EQ(pixel(field, 5, 0), mark(0, 0, 0));
+    EXPECT_EQ(pixel(field, 13, 6), mark(0, 0, 0));
 }
 
 TEST(DollSet, MissingFilesAndACelWithoutPaletteDrawWhatTheyCan) {
@@ -170,9 +179,25 @@ TEST(DollSet, FixedObjectMovesAfterItsFixIsClickedAway) {
     EXPECT_EQ(d.sets[1].position(2), (CnfPosition{30, -5}));
     move_object(d, 1, 2, -4, 4);
     EXPECT_EQ(d.sets[1].position(2), (CnfPosition{26, -1}));
+    EXPECT_FALSE(positions_moved(doll()));
+    EXPECT_TRUE(positions_moved(d));
+    // An object at the origin for want of a place keeps its `*` until it
+    // moves, then has a place of its own; one beyond its set's list stays unshown.
+    move_object(d, 1, 1, 0, -1);
+    EXPECT_FALSE(d.sets[1].positions[1]) << "nowhere to go past the top edge";
     move_object(d, 1, 1, 1, 1);
-    EXPECT_FALSE(d.sets[1].position(1)) << "an object without a place stays without";
-    EXPECT_NE(doll_set_cnf_with_positions(d).find("$0 5,0 10,5 0,0\n"), std::string::npos);
+    EXPECT_EQ(d.sets[1].position(1), (CnfPosition{1, 1}));
+    move_object(d, 2, 1, 1, 1);
+    EXPECT_FALSE(d.sets[2].position(1));
+    const std::string saved = doll_set_cnf_with_positions(d);
+    EXPECT_NE(saved.find("$0 5,0 10,5 0,0 4,4\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("$3 0,0 1,1 26,-1 4,4\n"), std::string::npos) << saved;
+
+    // Back where the file has it: nothing is unsaved, though the `*` is now 0,0.
+    DollSet back = doll();
+    move_object(back, 1, 1, 3, 0);
+    move_object(back, 1, 1, -3, 0);
+    EXPECT_FALSE(positions_moved(back));
 }
 
 }  // namespace

@@ -93,10 +93,38 @@ TEST(SetFiles, CelsOfFourAndEightBitsWithOffsets) {
     EXPECT_EQ(old->x_offset, 0);
     EXPECT_EQ(old->image.pixels, (Bytes{5, 10, 15}));
 
-    const auto short_eight = read_set_cel(concat(header(0x20, 8, 2, 2), {9}));
-    ASSERT_TRUE(short_eight);
-    EXPECT_FALSE(short_eight->image.complete);
-    EXPECT_EQ(short_eight->image.pixels, (Bytes{9, 0, 0, 0}));
+}
+
+// A header may claim more than its file holds: the cel keeps the rows its
+// data reaches, the last filled up with transparent pixels, and never takes
+// more memory than its data could fill; a header alone is refused.
+TEST(SetFiles, CelsCutShortTakeOnlyWhatTheirDataHolds) {
+    struct Case {
+        const char* what;
+        Bytes file;
+        int width, height;  // 0 x 0: refused
+        Bytes pixels;
+    };
+    const Case cases[] = {
+        {"8 bits, one byte of two rows", concat(header(0x20, 8, 2, 2), {9}), 2, 1, {9, 0}},
+        {"8 bits, a row and a half", concat(header(0x20, 8, 2, 3), {1, 2, 3}), 2, 2, {1, 2, 3, 0}},
+        {"8 bits, 2048 x 2048 claimed by a header alone", header(0x20, 8, 2048, 2048), 0, 0, {}},
+        {"4 bits, one byte of a 3 x 3", concat(header(0x20, 4, 3, 3), {0x5A}), 3, 1, {5, 10, 0}},
+        {"4 bits, 640 x 400 claimed by a header alone", header(0x20, 4, 640, 400), 0, 0, {}},
+        {"4 bits, higher than a cel may be", concat(header(0x20, 4, 2, 401), {0x11}), 0, 0, {}},
+    };
+    for (const Case& c : cases) {
+        const auto cel = read_set_cel(c.file);
+        if (c.width == 0) {
+            EXPECT_FALSE(cel) << c.what;
+            continue;
+        }
+        ASSERT_TRUE(cel) << c.what;
+        EXPECT_FALSE(cel->image.complete) << c.what;
+        EXPECT_EQ(cel->image.width, c.width) << c.what;
+        EXPECT_EQ(cel->image.height, c.height) << c.what;
+        EXPECT_EQ(cel->image.pixels, c.pixels) << c.what;
+    }
 
     EXPECT_FALSE(read_set_cel(header(0x20, 8, 0, 2)));
     EXPECT_FALSE(read_set_cel(header(0x20, 8, 2049, 1)));
@@ -137,6 +165,57 @@ TEST(SetFiles, LoadingASetFindsFilesIgnoringCaseAndNeverLeavesItsDirectory) {
     EXPECT_EQ(doll->missing,
               (std::vector<std::string>{"nopal.kcf", "../secret.cel", "sub/x.cel", "gone.cel"}));
     EXPECT_EQ(doll->unreadable, (std::vector<std::string>{"junk.cel"}));
+    fs::remove_all(dir);
+}
+
+// A hostile set of 53 KB: one 32-byte cel whose header claims 2048 x 2048,
+// named on 4096 cel lines. Each file is decoded once and shared by its
+// lines, a claim is never allocated, and what a set may take is bounded:
+// files past the bound are listed, not read.
+TEST(SetFiles, ASetTakesBoundedMemoryWhateverItsCelsClaim) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(testing::TempDir()) / "pela_doll_hostile";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    auto write = [&](const fs::path& path, const Bytes& bytes) {
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
+    };
+    std::string cnf = "%p.kcf\n";
+    for (int i = 0; i < 4096; ++i) cnf += "#" + std::to_string(i % 1024) + " claim.cel\n";
+    write(dir / "hostile.cnf", Bytes(cnf.begin(), cnf.end()));
+    write(dir / "p.kcf", Bytes(32, 0x11));
+    write(dir / "claim.cel", header(0x20, 8, 2048, 2048));
+    const std::optional<DollSet> hostile = load_doll_set((dir / "hostile.cnf").string());
+    ASSERT_TRUE(hostile);
+    ASSERT_EQ(hostile->cels.size(), 4096u);
+    EXPECT_FALSE(hostile->cels[0]);
+    EXPECT_EQ(hostile->unreadable, (std::vector<std::string>{"claim.cel"}));
+
+    // Lines naming one file (in any case) share one decoded cel.
+    write(dir / "a.cel", concat(header(0x20, 8, 10, 10), Bytes(100, 1)));
+    write(dir / "b.cel", concat(header(0x20, 8, 10, 10), Bytes(100, 2)));
+    write(dir / "c.cel", concat(header(0x20, 8, 10, 10), Bytes(100, 3)));
+    write(dir / "shared.cnf", Bytes{'#', '0', ' ', 'a', '.', 'c', 'e', 'l', '\n', '#', '1', ' ',
+                                    'A', '.', 'C', 'E', 'L', '\n'});
+    const std::optional<DollSet> shared = load_doll_set((dir / "shared.cnf").string());
+    ASSERT_TRUE(shared && shared->cels[0]);
+    EXPECT_EQ(shared->cels[0].get(), shared->cels[1].get());
+
+    // 250 bytes of decoded cels: a and b (200) are read, c would pass the bound.
+    const std::string three = "#0 a.cel\n#1 b.cel\n#2 c.cel\n#3 a.cel\n";
+    write(dir / "three.cnf", Bytes(three.begin(), three.end()));
+    const auto bytes_bound = load_doll_set((dir / "three.cnf").string(), {250, 1000});
+    ASSERT_TRUE(bytes_bound);
+    EXPECT_TRUE(bytes_bound->cels[0] && bytes_bound->cels[1] && bytes_bound->cels[3]);
+    EXPECT_FALSE(bytes_bound->cels[2]);
+    EXPECT_EQ(bytes_bound->over_limit, (std::vector<std::string>{"c.cel"}));
+    // 350 pixels of cel lines: the fourth line, a shared file, passes the bound.
+    const auto lines_bound = load_doll_set((dir / "three.cnf").string(), {1000, 350});
+    ASSERT_TRUE(lines_bound);
+    EXPECT_TRUE(lines_bound->cels[2]);
+    EXPECT_FALSE(lines_bound->cels[3]);
+    EXPECT_EQ(lines_bound->over_limit, (std::vector<std::string>{"a.cel"}));
     fs::remove_all(dir);
 }
 
