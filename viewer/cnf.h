@@ -46,7 +46,7 @@ struct CnfCel {
 // One `$` line with its continuation lines: a set.
 struct CnfSet {
     bool given = false;
-    int palette_group = 0;                              // 0..9
+    int palette_group = 0;  // 0..9
     // By object number. An entry without a value is a `*`: the object has no
     // place of its own and stands at the origin, as public viewers draw it.
     // An object beyond the list is not shown.

@@ -37,7 +37,7 @@ Found read_named_file(const std::string& directory, const std::string& name, std
 
 void note(DollSet& doll, Found found, const std::string& name) {
     if (found == Found::Read) return;
-    std::vector<std::string>& list = found == Found::Missing      ? doll.missing
+    std::vector<std::string>& list = found == Found::Missing     ? doll.missing
                                      : found == Found::OverLimit ? doll.over_limit
                                                                  : doll.unreadable;
     if (std::find(list.begin(), list.end(), name) == list.end()) list.push_back(name);

@@ -31,9 +31,9 @@ struct DollSet {
     std::vector<std::optional<SetPalette>> palettes;  // by palette file number
     // By cel line, as cnf.cels; lines naming one file share its cel.
     std::vector<std::shared_ptr<const SetCel>> cels;
-    std::array<CnfSet, kCnfSets> sets{};              // positions now (moved by the user)
-    std::vector<int> fix;                             // by object: clicks left before it moves
-    std::vector<std::string> missing;                 // cel and palette files the directory lacks
+    std::array<CnfSet, kCnfSets> sets{};  // positions now (moved by the user)
+    std::vector<int> fix;                 // by object: clicks left before it moves
+    std::vector<std::string> missing;     // cel and palette files the directory lacks
     std::vector<std::string> unreadable;  // present, but no cel or palette file the viewer knows
     std::vector<std::string> over_limit;  // cel files left out: the set would take too much
 };

@@ -1,6 +1,7 @@
 #include "viewer/viewer.h"
 
 #include <algorithm>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,10 +11,10 @@
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
 #include "platform/text_output.h"
+#include "platform/texts.h"
 #include "platform/true_color.h"
 #include "platform/virtual_machine.h"
 #include "raster/graphics.h"
-#include "platform/texts.h"
 #include "state/waits.h"
 #include "ui/confirm.h"
 #include "ui/gesture.h"
@@ -275,7 +276,16 @@ bool viewer_confirm_drop_positions() {
 
 void view_doll_set(const std::string& cnf_path) {
     View view;
-    if (std::optional<DollSet> doll = load_doll_set(cnf_path)) {
+    std::optional<DollSet> doll;
+    bool out_of_memory = false;
+    try {
+        doll = load_doll_set(cnf_path);
+    } catch (const std::bad_alloc&) {
+        // Whatever a set asks for, the program and its unsaved picture live on.
+        doll.reset();
+        out_of_memory = true;
+    }
+    if (doll) {
         view.doll = std::move(*doll);
         view.loaded = true;
         // The first set the file has; set 0 when it has none.
@@ -286,7 +296,8 @@ void view_doll_set(const std::string& cnf_path) {
             }
         view.problems = problems_text(view.doll);
     } else {
-        view.note = "Cannot OPEN " + split_path(cnf_path).second;
+        view.note = (out_of_memory ? "NOT ENOUGH MEMORY FOR " : "Cannot OPEN ") +
+                    split_path(cnf_path).second;
     }
     active_view = &view;
 

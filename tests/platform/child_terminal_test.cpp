@@ -137,8 +137,8 @@ TEST(FindCommand, PathOnlyNameThenLowerCaseThenAnyCase) {
     scratch.file("b/VZ", true);
     std::filesystem::current_path(scratch.path("home"));
     // Empty and relative entries name the current directory: passed over.
-    const std::string search = ":" + scratch.path("none") + "::rel:.:" + scratch.path("a") +
-                               ":" + scratch.path("b") + ":";
+    const std::string search =
+        ":" + scratch.path("none") + "::rel:.:" + scratch.path("a") + ":" + scratch.path("b") + ":";
 
     struct Case {
         const char* name;
@@ -147,8 +147,8 @@ TEST(FindCommand, PathOnlyNameThenLowerCaseThenAnyCase) {
     const Case cases[] = {
         {"KISS", scratch.path("b/kiss")},  // lower-cased; the home's own is not run
         {"kiss", scratch.path("b/kiss")},
-        {"PLAIN", scratch.path("b/plain")},  // not executable in a: the next one
-        {"MIXED", scratch.path("a/Mixed")},  // any spelling, ignoring case
+        {"PLAIN", scratch.path("b/plain")},    // not executable in a: the next one
+        {"MIXED", scratch.path("a/Mixed")},    // any spelling, ignoring case
         {"FOLDER", scratch.path("b/folder")},  // a directory is no command
         {"VZ", scratch.path("b/VZ")},          // the name as given
         {"ONLYHOME", ""},

@@ -75,14 +75,10 @@ TEST(Cnf, TheSetListOfACelLine) {
         std::uint16_t sets;
     };
     const Case cases[] = {
-        {"#0 a.cel\n", 0x3FF},
-        {"#0 a.cel *1\n", 0x3FF},
-        {"#0 a.cel :\n", 0x000},
-        {"#0 a.cel : ; the alternative face\n", 0x000},
-        {"#0 a.cel *1 :\n", 0x000},
-        {"#0 a.cel :0 9\n", 0x201},
-        {"#0 a.cel : 0 2\n", 0x005},
-        {"#0 a.cel :1 :3\n", 0x00A},
+        {"#0 a.cel\n", 0x3FF},       {"#0 a.cel *1\n", 0x3FF},
+        {"#0 a.cel :\n", 0x000},     {"#0 a.cel : ; the alternative face\n", 0x000},
+        {"#0 a.cel *1 :\n", 0x000},  {"#0 a.cel :0 9\n", 0x201},
+        {"#0 a.cel : 0 2\n", 0x005}, {"#0 a.cel :1 :3\n", 0x00A},
     };
     for (const Case& c : cases) {
         const Cnf cnf = read_cnf(c.line);

@@ -92,7 +92,6 @@ TEST(SetFiles, CelsOfFourAndEightBitsWithOffsets) {
     ASSERT_TRUE(old);
     EXPECT_EQ(old->x_offset, 0);
     EXPECT_EQ(old->image.pixels, (Bytes{5, 10, 15}));
-
 }
 
 // A header may claim more than its file holds: the cel keeps the rows its
