@@ -1,12 +1,14 @@
 #include "celtool/file_report.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstring>
 
-#include "kissfiles/byte_reader.h"
+#include "celtool/png_convert.h"
 #include "kissfiles/cel_format.h"
 #include "kissfiles/kcf_format.h"
+#include "viewer/set_files.h"
 
 namespace pela {
 
@@ -40,9 +42,19 @@ std::string plural(std::size_t count, const char* one, const char* many) {
 }
 
 // The pixel rows of a cel: which colours they use and whether their padding
-// is clean. `bits` is 4 or 8.
+// is clean. `bits` is 4 or 8; a 32-bit cel has no colour numbers, only its
+// transparent pixels are counted.
 void scan_cel_pixels(std::span<const std::uint8_t> pixels, int width, int height, int bits,
                      FileReport& report) {
+    if (bits == 32) {
+        std::size_t transparent = 0;
+        const std::size_t count = std::min(pixels.size() / 4, std::size_t(width) * height);
+        for (std::size_t i = 0; i < count; ++i) transparent += pixels[i * 4 + 3] == 0;
+        report.summary += ", " + plural(transparent, "transparent pixel", "transparent pixels");
+        if (count > 0 && transparent == count)
+            report.problems.push_back("every pixel is transparent");
+        return;
+    }
     const std::size_t row_bytes = bits == 4 ? static_cast<std::size_t>(cel_row_bytes(width))
                                             : static_cast<std::size_t>(width);
     std::array<bool, 256> used{};
@@ -108,12 +120,15 @@ void describe_kiss_cel(std::span<const std::uint8_t> bytes, FileReport& report) 
     bool reserved_clean = bytes[6] == 0 && bytes[7] == 0;
     for (int i = 16; i < kCelHeaderBytes; ++i) reserved_clean = reserved_clean && bytes[i] == 0;
     if (!reserved_clean) report.problems.push_back("reserved header bytes are not 0");
-    if (bits != 4 && bits != 8) {
+    if (bits != 4 && bits != 8 && bits != 32) {
         report.problems.push_back("unknown depth: " + std::to_string(bits) + " bits a pixel");
         return;
     }
     if (bits == 8) report.problems.push_back("256 colours: a 16-colour program cannot load it");
-    const std::size_t row_bytes = bits == 4 ? cel_row_bytes(width) : width;
+    if (bits == 32) report.problems.push_back("true colour: a 16-colour program cannot load it");
+    const std::size_t row_bytes = bits == 4   ? std::size_t(cel_row_bytes(width))
+                                  : bits == 8 ? std::size_t(width)
+                                              : std::size_t(width) * 4;
     const auto pixels = bytes.subspan(kCelHeaderBytes);
     check_cel_length(pixels.size(), row_bytes * height, report);
     check_cel_size(width, height, x_offset, y_offset, report);
@@ -190,28 +205,42 @@ void describe_old_palette(std::span<const std::uint8_t> bytes, FileReport& repor
     check_12_bit_entries(bytes, report);
 }
 
+// The verdict on a PNG is the converter's own: it is converted here as
+// from-png would convert it.
 void describe_png(std::span<const std::uint8_t> bytes, FileReport& report) {
     report.kind = KissFileKind::Png;
     report.summary = "PNG image";
     // The IHDR chunk comes first: length, "IHDR", width, height (big-endian).
-    if (bytes.size() < 24 || std::memcmp(bytes.data() + 12, "IHDR", 4) != 0) {
-        report.problems.push_back("no image header");
+    if (bytes.size() >= 24 && std::memcmp(bytes.data() + 12, "IHDR", 4) == 0) {
+        auto u32 = [&](std::size_t at) {
+            return (std::uint32_t{bytes[at]} << 24) | (std::uint32_t{bytes[at + 1]} << 16) |
+                   (std::uint32_t{bytes[at + 2]} << 8) | bytes[at + 3];
+        };
+        report.summary += ", " + std::to_string(u32(16)) + " x " + std::to_string(u32(20));
+    }
+    const PngToCelResult converted = png_to_cel(bytes);
+    if (!converted.ok) {
+        report.verdict = "pela-cel from-png refuses it: " + converted.message;
+        report.refused = true;
         return;
     }
-    auto u32 = [&](std::size_t at) {
-        return (std::uint32_t{bytes[at]} << 24) | (std::uint32_t{bytes[at + 1]} << 16) |
-               (std::uint32_t{bytes[at + 2]} << 8) | bytes[at + 3];
-    };
-    report.summary += ", " + std::to_string(u32(16)) + " x " + std::to_string(u32(20)) +
-                      " (pela-cel from-png makes a cel of it)";
+    report.summary += " (pela-cel from-png makes a cel of it)";
+    if (!converted.note.empty()) report.problems.push_back(converted.note);
 }
 
 // What the program's own loaders say of the file.
 std::string program_verdict(const FileReport& report, std::span<const std::uint8_t> bytes) {
     if (report.kind == KissFileKind::KissCel || report.kind == KissFileKind::OldCel) {
         const CelReadResult cel = read_cel(bytes);
-        if (cel.status != CelStatus::Ok)
-            return std::string("CEL LOAD refuses it: ") + cel_status_message(cel.status);
+        if (cel.status != CelStatus::Ok) {
+            std::string verdict =
+                std::string("CEL LOAD refuses it: ") + cel_status_message(cel.status);
+            if (read_set_cel(bytes))
+                verdict += "; the viewer draws it and pela-cel to-png converts it";
+            else if (read_true_color_cel(bytes))
+                verdict += "; pela-cel to-png converts it";
+            return verdict;
+        }
         return cel.image.complete ? "CEL LOAD takes it"
                                   : "CEL LOAD takes it, missing pixels transparent";
     }
@@ -241,9 +270,10 @@ FileReport describe_kiss_file(const std::string& name, std::span<const std::uint
         describe_old_palette(bytes, report);
     } else {
         report.summary = "not a cel, palette or PNG";
+        report.refused = true;
         return report;
     }
-    report.verdict = program_verdict(report, bytes);
+    if (report.kind != KissFileKind::Png) report.verdict = program_verdict(report, bytes);
     return report;
 }
 

@@ -18,6 +18,7 @@ struct FileReport {
     std::string summary;                // one line: format, size, offsets, colours
     std::vector<std::string> problems;  // one line each, none for a clean file
     std::string verdict;                // whether the program's loader takes it, and why not
+    bool refused = false;               // no part of the program takes the file
 };
 
 FileReport describe_kiss_file(const std::string& name, std::span<const std::uint8_t> bytes);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "celtool/test_png.h"
 #include "kissfiles/cel_format.h"
 #include "kissfiles/kcf_format.h"
 
@@ -103,9 +104,51 @@ TEST(FileReportTest, TellsFormatSizeColorsAndProblems) {
 TEST(FileReportTest, VerdictFollowsTheLoaders) {
     EXPECT_EQ(describe_kiss_file("A.CEL", kiss_cel(2, 2, 4, 0x12)).verdict, "CEL LOAD takes it");
     EXPECT_EQ(describe_kiss_file("A.CEL", kiss_cel(2, 2, 8, 0x12)).verdict,
-              "CEL LOAD refuses it: NOT KISS/GS format");
+              "CEL LOAD refuses it: NOT KISS/GS format; the viewer draws it and pela-cel to-png "
+              "converts it");
+    EXPECT_EQ(describe_kiss_file("A.CEL", kiss_cel(2, 2, 32, 0x12)).verdict,
+              "CEL LOAD refuses it: NOT KISS/GS format; pela-cel to-png converts it");
     EXPECT_EQ(describe_kiss_file("A.CEL", cut(kiss_cel(4, 2, 4, 0x12), 1)).verdict,
               "CEL LOAD takes it, missing pixels transparent");
+}
+
+// A PNG's verdict is the converter's: what from-png refuses, info refuses
+// with the same reason.
+TEST(FileReportTest, PngVerdictIsTheConvertersOwn) {
+    const auto good = test_png::write(2, 1, PNG_COLOR_TYPE_RGB, {1, 2, 3, 4, 5, 6});
+    const struct {
+        const char* label;
+        std::vector<std::uint8_t> png;
+        const char* refusal;  // a piece of the verdict, or nullptr when it is taken
+    } cases[] = {
+        {"good", good, nullptr},
+        {"641 wide", test_png::write(641, 1, PNG_COLOR_TYPE_GRAY, std::vector<std::uint8_t>(641)),
+         "pela-cel from-png refuses it: too large: 641 x 1"},
+        {"17 colours", test_png::distinct_colors(17), "refuses it: too many colours"},
+        {"cut short", Bytes(good.begin(), good.end() - 20), "refuses it: broken PNG"},
+        {"2 GB text chunk", test_png::with_claimed_chunk("tEXt", 0x7fffffff, 10),
+         "refuses it: broken PNG"},
+    };
+    for (const auto& c : cases) {
+        const FileReport report = describe_kiss_file("A.PNG", c.png);
+        EXPECT_EQ(report.kind, KissFileKind::Png) << c.label;
+        if (c.refusal == nullptr) {
+            EXPECT_FALSE(report.refused) << c.label;
+            EXPECT_NE(report.summary.find("2 x 1 (pela-cel from-png makes a cel of it)"),
+                      std::string::npos)
+                << report.summary;
+        } else {
+            EXPECT_TRUE(report.refused) << c.label;
+            EXPECT_EQ(report.summary.find("makes a cel"), std::string::npos) << c.label;
+            EXPECT_NE(report.verdict.find(c.refusal), std::string::npos)
+                << c.label << ": " << report.verdict;
+        }
+    }
+    // 16 opaque colours: taken, and the colour made transparent is a problem to know of.
+    const FileReport sixteen = describe_kiss_file("A.PNG", test_png::distinct_colors(16));
+    EXPECT_FALSE(sixteen.refused);
+    ASSERT_EQ(sixteen.problems.size(), 1u);
+    EXPECT_NE(sixteen.problems[0].find("became colour 0"), std::string::npos);
 }
 
 }  // namespace

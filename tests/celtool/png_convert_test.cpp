@@ -7,39 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "celtool/test_png.h"
 #include "kissfiles/kcf_format.h"
 
 namespace pela {
 namespace {
 
-void append_bytes(png_structp png, png_bytep data, png_size_t count) {
-    auto* out = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
-    out->insert(out->end(), data, data + count);
-}
-
-// A PNG written the way other programs write them: libpng's own writer,
-// 8-bit rows of `bytes_per_pixel` bytes.
-std::vector<std::uint8_t> write_png(int width, int height, int color_type,
-                                    const std::vector<std::uint8_t>& pixels,
-                                    const std::vector<png_color>& palette = {},
-                                    const std::vector<png_byte>& alpha = {}) {
-    std::vector<std::uint8_t> out;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    png_set_write_fn(png, &out, append_bytes, nullptr);
-    png_set_IHDR(png, info, width, height, 8, color_type, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (!palette.empty()) png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
-    if (!alpha.empty())
-        png_set_tRNS(png, info, alpha.data(), static_cast<int>(alpha.size()), nullptr);
-    const std::size_t row_bytes = pixels.size() / height;
-    std::vector<png_bytep> rows(height);
-    for (int y = 0; y < height; ++y) rows[y] = const_cast<png_bytep>(pixels.data() + y * row_bytes);
-    png_set_rows(png, info, rows.data());
-    png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return out;
-}
+using test_png::write;
 
 PaletteGroup distinct_group() {
     PaletteGroup group;
@@ -103,7 +77,7 @@ TEST(PngConvertTest, PalettePngTransparentEntryBecomesColorZero) {
         {255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {10, 20, 30}, {255, 255, 255}};
     const std::vector<png_byte> alpha = {255, 255, 255, 0};
     const std::vector<std::uint8_t> pixels = {0, 1, 2, 3, 4, 3};
-    const auto result = png_to_cel(write_png(3, 2, PNG_COLOR_TYPE_PALETTE, pixels, palette, alpha));
+    const auto result = png_to_cel(write(3, 2, PNG_COLOR_TYPE_PALETTE, pixels, palette, alpha));
     ASSERT_TRUE(result.ok) << result.message;
     EXPECT_EQ(result.cel.image.pixels, (std::vector<std::uint8_t>{3, 1, 2, 0, 4, 0}));
     EXPECT_EQ(result.color_count, 5);
@@ -114,17 +88,17 @@ TEST(PngConvertTest, PalettePngTransparentEntryBecomesColorZero) {
 }
 
 // A 256-entry palette of which few are used: those are numbered in palette
-// order, the first used one as colour 0 when none is transparent.
+// order after a transparent colour 0 added, since none is transparent.
 TEST(PngConvertTest, LargePaletteWithFewColorsIsRenumbered) {
     std::vector<png_color> palette(256);
     for (int i = 0; i < 256; ++i)
         palette[i] = {static_cast<png_byte>(i), 0, static_cast<png_byte>(255 - i)};
     const std::vector<std::uint8_t> pixels = {200, 7, 9, 7};
-    const auto result = png_to_cel(write_png(2, 2, PNG_COLOR_TYPE_PALETTE, pixels, palette));
+    const auto result = png_to_cel(write(2, 2, PNG_COLOR_TYPE_PALETTE, pixels, palette));
     ASSERT_TRUE(result.ok) << result.message;
-    EXPECT_EQ(result.cel.image.pixels, (std::vector<std::uint8_t>{2, 0, 1, 0}));
-    EXPECT_EQ(result.color_count, 3);
-    EXPECT_EQ(result.colors.r[2], level_of_channel(200));
+    EXPECT_EQ(result.cel.image.pixels, (std::vector<std::uint8_t>{3, 1, 2, 1}));
+    EXPECT_EQ(result.color_count, 4);
+    EXPECT_EQ(result.colors.r[3], level_of_channel(200));
 }
 
 TEST(PngConvertTest, TrueColorPngIsNumberedInOrderOfAppearance) {
@@ -132,36 +106,49 @@ TEST(PngConvertTest, TrueColorPngIsNumberedInOrderOfAppearance) {
     const std::vector<std::uint8_t> rgba = {
         255, 0, 0, 255, 0, 0, 0, 0, 0, 255, 0, 255, 255, 0, 0, 255, 9, 9, 9, 0, 0, 0, 255, 255,
     };
-    const auto with_alpha = png_to_cel(write_png(3, 2, PNG_COLOR_TYPE_RGBA, rgba));
+    const auto with_alpha = png_to_cel(write(3, 2, PNG_COLOR_TYPE_RGBA, rgba));
     ASSERT_TRUE(with_alpha.ok) << with_alpha.message;
     EXPECT_EQ(with_alpha.cel.image.pixels, (std::vector<std::uint8_t>{1, 0, 2, 1, 0, 3}));
     EXPECT_EQ(with_alpha.color_count, 4);
 
-    // RGB without transparency: the first pixel's colour is colour 0.
+    // RGB without transparency: every colour kept, from colour 1.
     const std::vector<std::uint8_t> rgb = {50, 60, 70, 1, 2, 3, 50, 60, 70, 1, 2, 3};
-    const auto opaque = png_to_cel(write_png(2, 2, PNG_COLOR_TYPE_RGB, rgb));
+    const auto opaque = png_to_cel(write(2, 2, PNG_COLOR_TYPE_RGB, rgb));
     ASSERT_TRUE(opaque.ok) << opaque.message;
-    EXPECT_EQ(opaque.cel.image.pixels, (std::vector<std::uint8_t>{0, 1, 0, 1}));
-    EXPECT_EQ(opaque.colors.r[0], level_of_channel(50));
+    EXPECT_EQ(opaque.cel.image.pixels, (std::vector<std::uint8_t>{1, 2, 1, 2}));
+    EXPECT_EQ(opaque.colors.r[1], level_of_channel(50));
 }
 
+// Malformed and hostile PNGs: refused with the reason, and never by asking
+// for the memory a length field claims (the limits are libpng's own errors).
 TEST(PngConvertTest, RefusesWhatCannotBeACel) {
-    std::vector<std::uint8_t> seventeen;
-    for (int i = 0; i < 17; ++i)
-        seventeen.insert(seventeen.end(), {static_cast<std::uint8_t>(i * 15), 0, 0});
-    const auto good = write_png(1, 1, PNG_COLOR_TYPE_RGB, {1, 2, 3});
+    const auto good = write(1, 1, PNG_COLOR_TYPE_RGB, {1, 2, 3});
     const std::vector<std::uint8_t> cut(good.begin(), good.begin() + good.size() - 20);
+    const auto huge_text = test_png::with_claimed_chunk("tEXt", 0x7fffffff, 10);
+    ASSERT_EQ(huge_text.size(), 51u);
+    std::vector<std::uint8_t> rgba;
+    for (int i = 0; i < 17; ++i)
+        rgba.insert(rgba.end(), {static_cast<std::uint8_t>(i * 15), 0, 0,
+                                 static_cast<std::uint8_t>(i ? 255 : 0)});
+    const auto sixteen_and_transparent = write(17, 1, PNG_COLOR_TYPE_RGBA, rgba);
     struct Case {
         const char* label;
         std::vector<std::uint8_t> png;
         const char* message;
     } cases[] = {
-        {"17 colours", write_png(17, 1, PNG_COLOR_TYPE_RGB, seventeen), "too many colours"},
-        {"wider than 640", write_png(641, 1, PNG_COLOR_TYPE_GRAY, std::vector<std::uint8_t>(641)),
+        {"17 colours", test_png::distinct_colors(17), "too many colours"},
+        {"16 colours and a transparent one", sixteen_and_transparent, "too many colours"},
+        {"wider than 640", write(641, 1, PNG_COLOR_TYPE_GRAY, std::vector<std::uint8_t>(641)),
+         "too large: 641 x 1"},
+        {"higher than 400", write(1, 401, PNG_COLOR_TYPE_GRAY, std::vector<std::uint8_t>(401)),
          "too large"},
-        {"higher than 400", write_png(1, 401, PNG_COLOR_TYPE_GRAY, std::vector<std::uint8_t>(401)),
-         "too large"},
+        {"header claims 2^31 - 1 pixels a row", test_png::with_header_size(0x7fffffff, 1),
+         "too large: 2147483647 x 1"},
+        {"tEXt chunk claims 2 GB", huge_text, "too large"},
+        {"iCCP chunk claims 9 MB", test_png::with_claimed_chunk("iCCP", 9u << 20, 4), "too large"},
         {"cut short", cut, "broken PNG"},
+        {"only the signature", std::vector<std::uint8_t>(good.begin(), good.begin() + 8),
+         "broken PNG"},
         {"not a PNG", {'K', 'i', 'S', 'S', 0x20, 4}, "not a PNG"},
     };
     for (const auto& c : cases) {
@@ -170,6 +157,122 @@ TEST(PngConvertTest, RefusesWhatCannotBeACel) {
         EXPECT_NE(result.message.find(c.message), std::string::npos)
             << c.label << ": " << result.message;
     }
+}
+
+// An opaque PNG keeps every visible colour when it has at most 15 (colour 0
+// added as the transparent one); with 16 its first becomes colour 0 and the
+// note says which.
+TEST(PngConvertTest, OpaquePngKeepsItsVisibleColors) {
+    std::vector<png_color> sixteen(16);
+    for (int i = 0; i < 16; ++i) sixteen[i] = {static_cast<png_byte>(i * 17), 0x22, 0x33};
+    std::vector<std::uint8_t> all_sixteen(16), fifteen_of_sixteen(15);
+    for (int i = 0; i < 16; ++i) all_sixteen[i] = static_cast<std::uint8_t>(i);
+    for (int i = 0; i < 15; ++i) fifteen_of_sixteen[i] = static_cast<std::uint8_t>(i + 1);
+    struct Case {
+        const char* label;
+        std::vector<std::uint8_t> png;
+        std::vector<std::uint8_t> first;  // the cel's first pixels
+        std::uint8_t last;                // and its last
+        int color_count;
+        const char* note;  // a piece of the note, or "" for none
+    } cases[] = {
+        {"solid red 4 x 4",
+         write(4, 4, PNG_COLOR_TYPE_RGB,
+               [] {
+                   std::vector<std::uint8_t> red;
+                   for (int i = 0; i < 16; ++i) red.insert(red.end(), {255, 0, 0});
+                   return red;
+               }()),
+         {1, 1, 1},
+         1,
+         2,
+         ""},
+        {"15 true colours", test_png::distinct_colors(15), {1, 2, 3}, 15, 16, ""},
+        {"16 true colours", test_png::distinct_colors(16), {0, 1, 2}, 15, 16, "#000000"},
+        {"grey", write(2, 1, PNG_COLOR_TYPE_GRAY, {0, 255}), {1}, 2, 3, ""},
+        {"3-entry palette",
+         write(3, 1, PNG_COLOR_TYPE_PALETTE, {2, 0, 1}, {sixteen.begin(), sixteen.begin() + 3}),
+         {3, 1},
+         2,
+         4,
+         ""},
+        {"16 entries, all used",
+         write(16, 1, PNG_COLOR_TYPE_PALETTE, all_sixteen, sixteen),
+         {0, 1, 2},
+         15,
+         16,
+         "palette entry 0"},
+        {"16 entries, 15 used",
+         write(15, 1, PNG_COLOR_TYPE_PALETTE, fifteen_of_sixteen, sixteen),
+         {1, 2, 3},
+         15,
+         16,
+         ""},
+    };
+    for (const auto& c : cases) {
+        const auto result = png_to_cel(c.png);
+        ASSERT_TRUE(result.ok) << c.label << ": " << result.message;
+        const auto& pixels = result.cel.image.pixels;
+        EXPECT_TRUE(std::equal(c.first.begin(), c.first.end(), pixels.begin())) << c.label;
+        EXPECT_EQ(pixels.back(), c.last) << c.label;
+        EXPECT_EQ(result.color_count, c.color_count) << c.label;
+        if (std::string(c.note).empty())
+            EXPECT_EQ(result.note, "") << c.label;
+        else
+            EXPECT_NE(result.note.find(c.note), std::string::npos)
+                << c.label << ": " << result.note;
+    }
+    // The solid red one: colour 1 is red, colour 0 the added black.
+    const auto red = png_to_cel(cases[0].png);
+    EXPECT_EQ(red.colors.r[1], 15);
+    EXPECT_EQ(red.colors.r[0], 0);
+}
+
+// An 8-bit cel becomes an indexed PNG of 256 entries, entry 0 transparent,
+// in the palette file's colours; back through from-png its used colours come
+// back in palette order.
+TEST(PngConvertTest, EightBitCelGoesToA256EntryPng) {
+    PlacedCel cel;
+    cel.image.width = 3;
+    cel.image.height = 1;
+    cel.image.pixels = {0, 200, 7};
+    cel.x_offset = 4;
+    std::vector<std::uint32_t> colors(256);
+    for (int c = 0; c < 256; ++c) colors[c] = static_cast<std::uint32_t>(c) << 16;
+    const auto png = indexed_cel_to_png(cel, 8, colors);
+    ASSERT_FALSE(png.empty());
+    const auto back = png_to_cel(png);
+    ASSERT_TRUE(back.ok) << back.message;
+    EXPECT_EQ(back.cel.image.pixels, (std::vector<std::uint8_t>{0, 2, 1}));
+    EXPECT_EQ(back.colors.r[2], level_of_channel(200));
+    EXPECT_EQ(back.cel.x_offset, 4);
+}
+
+// A 32-bit cel: blue, green, red, alpha premultiplied, to straight RGBA; a
+// short file's missing pixels are transparent; other depths are no 32-bit cel.
+TEST(PngConvertTest, TrueColorCelIsReadAsStraightRgba) {
+    std::vector<std::uint8_t> file(32, 0);
+    const char head[] = {'K', 'i', 'S', 'S', 0x20, 32};
+    std::copy(head, head + 6, file.begin());
+    file[8] = 3;   // width
+    file[10] = 1;  // height
+    file[12] = 7;  // x offset
+    // Opaque blue; half-transparent red premultiplied (128 x 128 / 255 = 64);
+    // the third pixel missing.
+    file.insert(file.end(), {255, 0, 0, 255, 0, 0, 64, 128});
+    const auto cel = read_true_color_cel(file);
+    ASSERT_TRUE(cel.has_value());
+    EXPECT_EQ(cel->x_offset, 7);
+    EXPECT_FALSE(cel->complete);
+    EXPECT_EQ(cel->rgba, (std::vector<std::uint8_t>{0, 0, 255, 255, 128, 0, 0, 128, 0, 0, 0, 0}));
+    EXPECT_FALSE(true_color_cel_to_png(*cel).empty());
+
+    auto eight = file;
+    eight[5] = 8;
+    EXPECT_FALSE(read_true_color_cel(eight).has_value());
+    auto huge = file;
+    huge[9] = 0x10;  // 4099 wide
+    EXPECT_FALSE(read_true_color_cel(huge).has_value());
 }
 
 TEST(PngConvertTest, OneGroupPaletteChangesGroupZeroOnly) {
