@@ -32,7 +32,7 @@ using namespace pela;
 constexpr int kStatusFailed = 1;
 constexpr int kStatusUsage = 2;
 // Big enough for any cel or palette the program handles, and for their PNGs.
-constexpr std::size_t kMaxInputBytes = 64u << 20;
+constexpr std::size_t kMaxInputBytes = kInputLimitBytes;
 
 constexpr const char* kUsage =
     "usage: pela-cel to-png CEL [--palette KCF] [--group N] OUT.png\n"
@@ -94,13 +94,12 @@ struct Input {
 
 Input read_input(const std::string& path) {
     Input input;
-    input.bytes = read_file(path, kMaxInputBytes + 1);
-    if (!input.bytes) {
-        input.error = unreadable(path);
-    } else if (input.bytes->size() > kMaxInputBytes) {
-        input.bytes.reset();
+    ReadFailure why = ReadFailure::None;
+    input.bytes = read_file(path, kMaxInputBytes, &why);
+    if (why == ReadFailure::TooLarge)
         input.error = "larger than 64 MiB: too large for a file of a doll set";
-    }
+    else if (!input.bytes)
+        input.error = unreadable(path);
     return input;
 }
 
@@ -286,8 +285,8 @@ bool write_cel_and_palette(const std::string& cel_path, std::span<const std::uin
     const bool existed = ::stat(palette_path.c_str(), &info) == 0;
     std::optional<std::vector<std::uint8_t>> old;
     if (existed) {
-        old = read_file(palette_path, kMaxInputBytes + 1);
-        if (!old || old->size() > kMaxInputBytes) {
+        old = read_file(palette_path, kMaxInputBytes);
+        if (!old) {
             failure(palette_path,
                     "cannot be written: the old file cannot be read to put it back should the "
                     "cel fail");
@@ -298,7 +297,7 @@ bool write_cel_and_palette(const std::string& cel_path, std::span<const std::uin
     if (write_output(cel_path, cel)) return true;
     std::string undone;
     if (old) {
-        undone = write_file_replacing(palette_path, *old);
+        undone = write_file_replacing(palette_path, *old, LinkRule::Follow);
     } else {
         // The new file is removed where it was made, through a link if one named it.
         char* target = ::realpath(palette_path.c_str(), nullptr);
