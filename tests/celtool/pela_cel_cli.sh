@@ -89,7 +89,8 @@ grep -q "give it with --palette" err || fail "an 8-bit cel without its palette i
 [ ! -e byte8.png ] || fail "a refused 8-bit cel wrote a PNG"
 expect_status 0 to-png "$fixtures/BYTE8.CEL" --palette "$fixtures/C256.KCF" byte8.png
 expect_status 0 info byte8.png
-grep -q 'PNG image, 2 x 2 (pela-cel from-png makes a cel of it)' out || fail "8-bit PNG: $(cat out)"
+# The fixture holds one row of its two: a cel cut short keeps the rows its data reaches.
+grep -q 'PNG image, 2 x 1 (pela-cel from-png makes a cel of it)' out || fail "8-bit PNG: $(cat out)"
 # A 32-bit cel (blue, green, red, alpha): 2 x 1, opaque red and transparent.
 { printf 'KiSS\040\040\000\000\002\000\001\000\003\000\000\000'; head -c 16 /dev/zero
   printf '\000\000\377\377\000\000\000\000'; } >TRUE.CEL
