@@ -27,11 +27,8 @@ namespace pela {
 
 namespace {
 
-// Resting once every so many reads of input while the user works keeps a
-// pass of a program loop (20 to 40 reads) near 1 ms while the CPU still
-// rests; long without input, every read rests.
+// Long without input, reads rest more often (see reads_per_rest).
 constexpr std::uint64_t kIdleAfterUs = 250000;
-constexpr int kPollsPerRest = 24;
 // A frame of at most this many changed pixels (a pointer move and the
 // program's answer to it) is shown at once, though no sooner than this
 // after the last.
@@ -363,11 +360,17 @@ void SdlBackend::poll(PollKind kind) {
     }
     if (test_dump_asked) write_test_dump();
     const bool waiting_for_tick = kind == PollKind::Ticks && machine.timer_hooked;
-    // Long without input, every read rests (an event still wakes it at once);
-    // while the user works, only every so many reads do.
+    // Long without input, every read rests once the screen has stood still
+    // for a while (an event still wakes it at once); while the user works,
+    // only every so many reads do.
     const bool resting_idle = now_us() - last_input_us_ > kIdleAfterUs;
-    const int polls_per_rest = (resting_idle || waiting_for_tick) ? 1 : kPollsPerRest;
     if (!mouse_reads_.reads_host(kind == PollKind::Mouse)) return;
+    if (frames_shown_ != frames_at_last_read_ || present_pending_) {
+        frames_at_last_read_ = frames_shown_;
+        reads_since_change_ = 0;
+    }
+    const int polls_per_rest = reads_per_rest(waiting_for_tick, resting_idle, reads_since_change_);
+    ++reads_since_change_;
     ++polls_since_rest_;
     if (polls_since_rest_ < polls_per_rest && now_us() - last_pump_us_ < kPumpIntervalUs) return;
     const bool arrived = pump();
@@ -377,6 +380,7 @@ void SdlBackend::poll(PollKind kind) {
         last_input_us_ = now;
         input_since_rest_ = true;
         polls_since_rest_ = 0;
+        reads_since_change_ = 0;
         input_to_answer(now);
         return;
     }
@@ -512,6 +516,7 @@ bool SdlBackend::rest_until_input(std::uint64_t rest_us, int fd) {
     if (arrived) {
         last_input_us_ = last_pump_us_;
         input_since_rest_ = true;
+        reads_since_change_ = 0;
     }
     if (fd >= 0 && !readable) {
         pollfd ready{fd, POLLIN, 0};

@@ -139,6 +139,11 @@ std::uint64_t rest_timeout_us(const RestInputs& in) {
     return timeout_us;
 }
 
+int reads_per_rest(bool counting_ticks, bool idle, int reads_since_change) {
+    if (counting_ticks) return 1;
+    return idle && reads_since_change >= kPollsPerRest ? 1 : kPollsPerRest;
+}
+
 bool is_software_rasteriser(std::string_view gl_renderer) {
     std::string lower(gl_renderer);
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

@@ -77,6 +77,19 @@ struct RestInputs {
 };
 std::uint64_t rest_timeout_us(const RestInputs& inputs);
 
+// Resting once every so many reads of input keeps a pass of a program loop
+// (20 to 40 reads) near 1 ms while the CPU still rests.
+inline constexpr int kPollsPerRest = 24;
+
+// How many reads of input go by between two rests. A program counting ticks
+// rests at every read (to its next tick). Long without input (`idle`),
+// every read rests too, but only once the program has made kPollsPerRest
+// reads since the screen last changed or input last came: a program that
+// goes on after an answer (a wait for the buttons' release, then the
+// picture drawn back) reads a few times on its way and must not rest at
+// each of them, while a loop that waits on the screen as it stands does.
+int reads_per_rest(bool counting_ticks, bool idle, int reads_since_change);
+
 // Whether an OpenGL renderer string names a rasteriser that runs on the
 // processor (Mesa's llvmpipe, softpipe, swrast), where SDL's own software
 // renderer is the cheaper way to show the picture.

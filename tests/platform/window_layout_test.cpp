@@ -217,6 +217,25 @@ TEST(WindowLayoutTest, RestsAreShortWhileWorkingAndEndAtTheNextTickBlinkOrFrame)
     for (const Case& c : cases) EXPECT_EQ(rest_timeout_us(c.in), c.expected_us) << c.label;
 }
 
+TEST(WindowLayoutTest, ReadsRestAtEachReadOnlyOnceTheScreenHasStoodStill) {
+    const struct {
+        const char* label;
+        bool ticks, idle;
+        int reads_since_change;
+        int expected;
+    } cases[] = {
+        {"working", false, false, 500, kPollsPerRest},
+        {"counting ticks", true, false, 0, 1},
+        {"counting ticks while idle", true, true, 0, 1},
+        // After an answer the program reads on its way back to the picture.
+        {"idle, the screen just changed", false, true, 0, kPollsPerRest},
+        {"idle, a few reads since", false, true, kPollsPerRest - 1, kPollsPerRest},
+        {"idle, waiting on a still screen", false, true, kPollsPerRest, 1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(reads_per_rest(c.ticks, c.idle, c.reads_since_change), c.expected) << c.label;
+}
+
 TEST(WindowLayoutTest, SoftwareRasterisersAreKnownByTheirRendererName) {
     const struct {
         const char* name;

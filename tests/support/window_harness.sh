@@ -47,9 +47,14 @@ eventually() {
     return 1
 }
 
-# A virtual X server of that size; its display (":N") in $display.
+# A virtual X server of that size; its display (":N") in $display. Its
+# screen is kept as a file, $screen_file, that tests/support/xvfb_screen.py
+# reads: what the window really shows.
 start_virtual_display() {
-    Xvfb -displayfd 3 -screen 0 "${1}x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+    mkdir -p "$work/screen"
+    screen_file=$work/screen/Xvfb_screen0
+    Xvfb -displayfd 3 -screen 0 "${1}x24" -fbdir "$work/screen" -nolisten tcp \
+        3>"$work/display" 2>"$work/xvfb.log" &
     pids+=($!)
     eventually test -s "$work/display" || return 1
     display=:$(cat "$work/display")
