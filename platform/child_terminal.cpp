@@ -361,7 +361,7 @@ int run_child_on_terminal(const ChildRequest& request) {
     int status = 0;
     bool fed = true;  // the first pass shows the empty screen and its cursor
     for (;;) {
-        machine.backend->poll(PollKind::KeyBuffer);
+        poll_backend(PollKind::KeyBuffer);
         while (!machine.keyboard_buffer.empty()) {
             append_typed_byte(to_child, machine.keyboard_buffer.front());
             machine.keyboard_buffer.pop_front();

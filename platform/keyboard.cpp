@@ -8,7 +8,7 @@
 namespace pela {
 
 std::int16_t key_group(std::int16_t group) {
-    machine.backend->poll(PollKind::KeyGroup);
+    poll_backend(PollKind::KeyGroup);
     if (group < 0 || group > 15) return 0;
     return machine.key_groups[group];
 }
@@ -30,12 +30,12 @@ bool key_held(int code) {
 }
 
 void key_flush() {
-    machine.backend->poll(PollKind::KeyBuffer);
+    poll_backend(PollKind::KeyBuffer);
     machine.keyboard_buffer.clear();
 }
 
 std::uint8_t key_poll() {
-    machine.backend->poll(PollKind::KeyBuffer);
+    poll_backend(PollKind::KeyBuffer);
     if (machine.keyboard_buffer.empty()) return 0;
     const std::uint8_t c = machine.keyboard_buffer.front();
     machine.keyboard_buffer.pop_front();

@@ -63,7 +63,7 @@ std::int16_t mouse_set_ratio(std::int16_t h, std::int16_t v) {
 
 std::int16_t mouse_get(std::int16_t query) {
     if (query < 1 || query > 4 || !driver_present()) return 0;
-    machine.backend->poll(PollKind::Mouse);
+    poll_backend(PollKind::Mouse);
     const MouseHardware& m = machine.mouse;
     switch (query) {
         case MouseX:

@@ -23,6 +23,22 @@ class TextConsole {
 
     void reset();
 
+    // Takes over everything the other console keeps between bytes (what it
+    // is half-way through, the attributes, the saved cursor), not its plane:
+    // a question that borrows the screen gives it back as it was.
+    void copy_state_from(const TextConsole& other) {
+        mode_ = other.mode_;
+        params_ = other.params_;
+        lead_ = other.lead_;
+        partial_ = other.partial_;
+        needed_ = other.needed_;
+        color_ = other.color_;
+        reverse_ = other.reverse_;
+        blink_ = other.blink_;
+        saved_col_ = other.saved_col_;
+        saved_row_ = other.saved_row_;
+    }
+
     std::uint8_t color() const { return color_; }
     bool reverse() const { return reverse_; }
     bool blink() const { return blink_; }

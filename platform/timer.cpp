@@ -46,7 +46,7 @@ void timer_reset() {
 }
 
 std::uint32_t timer_ticks() {
-    machine.backend->poll(PollKind::Ticks);
+    poll_backend(PollKind::Ticks);
     if (!machine.timer_hooked) return machine.tick_count;
     const std::uint64_t now = machine.backend->now_us();
     return static_cast<std::uint32_t>((now - machine.tick_base_us) / kTickUs);

@@ -27,6 +27,19 @@ void reset_machine(Backend* backend) {
     machine.backend = keep;
 }
 
+void poll_backend(PollKind kind) {
+    machine.backend->poll(kind);
+    if (!machine.close_requested || !machine.close_handler || machine.answering_close) return;
+    machine.answering_close = true;
+    struct Done {
+        ~Done() {
+            machine.answering_close = false;
+            machine.close_requested = false;  // further clicks meanwhile asked the same
+        }
+    } done;
+    machine.close_handler();
+}
+
 void press_key(int key_code) {
     if (key_code < 0 || key_code >= 128) return;
     machine.key_groups[key_code / 8] |= static_cast<std::uint8_t>(1u << (key_code % 8));

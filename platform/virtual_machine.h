@@ -89,8 +89,13 @@ struct VirtualMachine {
     // BIOS work byte 0000:0500 (bit 5 is cleared at start-up, set at shutdown)
     std::uint8_t bios_0500 = 0x20;
 
-    // The user asked the host to close the window; the main loop answers it.
+    // The user asked the host to close the window. The next read of input
+    // answers it wherever the program is, through close_handler (installed
+    // by the program; it asks whether to quit); a request that comes while
+    // the handler runs is that same one.
     bool close_requested = false;
+    void (*close_handler)() = nullptr;
+    bool answering_close = false;
     // A child program runs on the text plane as its terminal: typed keys go to
     // it as terminal input (cursor keys as VT sequences).
     bool child_running = false;
@@ -118,6 +123,10 @@ extern VirtualMachine machine;
 // A fresh machine (for tests and for each run of the scripted runner). The
 // backend stays attached; with none given a QuietBackend is used.
 void reset_machine(Backend* backend = nullptr);
+
+// Every read of input goes through here: the backend brings the host's
+// input, then a close request is answered.
+void poll_backend(PollKind kind);
 
 // Input from the host side (backends and tests).
 void press_key(int key_code);

@@ -47,35 +47,11 @@ void run_tool_handler(std::int16_t tool) {
     }
 }
 
-// Closing the window asks the QUIT question over a full text screen, as the
-// QUIT item does; on no the picture comes back as after the command menu.
-bool close_request_confirmed() {
-    wait_release();
-    editor.idle = 0;
-    const std::int16_t x = mouse_get(MouseX);
-    const std::int16_t y = mouse_get(MouseY);
-    mouse_cursor(0);
-    show_picture(0);
-    text_display(1);
-    if (confirm_quit() == 1) return true;
-    wait_release();
-    full_range();
-    mouse_set_pos(x, y);
-    editor.idle = 1;
-    show_picture(1);
-    mouse_cursor(1);
-    return false;
-}
-
 }  // namespace
 
 std::int16_t main_loop() {
     for (;;) {
         mouse_cursor(1);
-        if (machine.close_requested) {
-            machine.close_requested = false;
-            if (close_request_confirmed()) return 0;
-        }
         if (key_alone(key::Esc)) {
             if (ctrl_held()) return 0;
             if (command_menu() == 0) return 0;

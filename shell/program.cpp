@@ -16,6 +16,7 @@
 #include "raster/graphics.h"
 #include "shell/main_loop.h"
 #include "state/editor_state.h"
+#include "ui/confirm.h"
 #include "ui/gesture.h"
 #include "ui/info_window.h"
 #include "viewer/viewer.h"
@@ -148,6 +149,10 @@ void program_main(const std::string& program_path, const RunSettings& settings) 
     const std::int16_t result = startup(program_path);
     if (result != 1) shutdown(result);
     apply_run_settings(settings);
+    // From here on a close of the window asks at once, wherever the program is.
+    machine.close_handler = [] {
+        if (ask_close_question()) shutdown(ExitNormal);
+    };
     if (!settings.view_cnf.empty()) {
         view_doll_set(settings.view_cnf);
         shutdown(ExitNormal);

@@ -11,7 +11,7 @@
 namespace pela {
 
 bool esc_held() {
-    return key_alone(key::Esc) || machine.close_requested;
+    return key_alone(key::Esc);
 }
 
 void pick_color(std::int16_t x, std::int16_t y, bool both_lines) {

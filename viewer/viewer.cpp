@@ -276,6 +276,11 @@ bool viewer_confirm_drop_positions() {
 
 void view_doll_set(const std::string& cnf_path) {
     View view;
+    // A yes to closing the window asks about moved positions too.
+    set_quit_check(viewer_confirm_drop_positions);
+    struct Closed {
+        ~Closed() { set_quit_check(nullptr); }
+    } closed;
     std::optional<DollSet> doll;
     bool out_of_memory = false;
     try {
@@ -314,10 +319,6 @@ void view_doll_set(const std::string& cnf_path) {
     bool hide_key_down = false;
     for (;;) {
         key_flush();
-        if (machine.close_requested) {
-            machine.close_requested = false;  // closing the window ends the viewer, not the program
-            break;
-        }
         if (key_alone(key::Esc)) {
             if (viewer_confirm_drop_positions()) break;
             while (key_held(key::Esc)) key_flush();

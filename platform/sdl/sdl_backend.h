@@ -175,10 +175,10 @@ class SdlBackend : public Backend {
     std::uint64_t pinned_until_us_ = 0;
     SDL_Rect pinned_geometry_{};  // the window's place and size when last warped
 
-    std::uint64_t last_input_us_ = 0;    // when a poll last brought host input
-    std::uint64_t last_pump_us_ = 0;     // when the host's event queue was last read
-    int polls_since_rest_ = 0;           // reads of input since the last rest or input
-    int reads_since_change_ = 0;         // reads since a frame was shown or input came
+    std::uint64_t last_input_us_ = 0;  // when a poll last brought host input
+    std::uint64_t last_pump_us_ = 0;   // when the host's event queue was last read
+    int polls_since_rest_ = 0;         // reads of input since the last rest or input
+    int reads_since_change_ = 0;       // reads since a frame was shown or input came
     std::uint64_t frames_at_last_read_ = 0;
     bool input_since_rest_ = false;      // input came since the last rest began
     std::uint64_t answer_since_us_ = 0;  // input waits for the program's answer since, 0 none
