@@ -80,10 +80,16 @@ PictureLayout choose_layout(WindowSize window, WindowSize shape, bool integer_on
 }
 
 WindowSize first_window_size(WindowSize usable_desktop, WindowSize shape) {
-    const int scale =
-        std::max(1, std::min(usable_desktop.width / shape.width,
-                             (usable_desktop.height - kTitleBarAllowance) / shape.height));
-    return {shape.width * scale, shape.height * scale};
+    const WindowSize room{usable_desktop.width, usable_desktop.height - kTitleBarAllowance};
+    const int scale = std::min(room.width / shape.width, room.height / shape.height);
+    if (scale < 1) return shape;  // never smaller than the picture
+    const WindowSize whole{shape.width * scale, shape.height * scale};
+    // A whole scale that leaves most of the desktop unused gives way to the
+    // largest fractional fit.
+    if (std::int64_t{whole.width} * whole.height * 2 >= std::int64_t{room.width} * room.height)
+        return whole;
+    const PictureLayout fit = fractional_fit(room, shape);
+    return {fit.width, fit.height};
 }
 
 PicturePoint window_to_picture(const PictureLayout& layout, int window_x, int window_y) {

@@ -43,7 +43,9 @@ WindowSize picture_shape(bool aspect_4_3);
 PictureLayout choose_layout(WindowSize window, WindowSize shape, bool integer_only);
 
 // The first window: the picture at the largest whole scale that fits the
-// usable desktop with room for the window's title bar; 1 at least.
+// usable desktop with room for the window's title bar; where that leaves
+// more than half of the room unused, the largest fractional fit. Never
+// smaller than the picture.
 WindowSize first_window_size(WindowSize usable_desktop, WindowSize shape);
 
 struct PicturePoint {

@@ -128,7 +128,7 @@ TEST(WindowLayoutTest, EveryPixelsMiddleMapsBackToIt) {
         }
 }
 
-TEST(WindowLayoutTest, FirstWindowIsTheLargestWholeScaleThatFitsTheDesktop) {
+TEST(WindowLayoutTest, FirstWindowIsTheLargestFitOfTheDesktop) {
     struct Case {
         WindowSize desktop;
         bool aspect_4_3;
@@ -137,7 +137,9 @@ TEST(WindowLayoutTest, FirstWindowIsTheLargestWholeScaleThatFitsTheDesktop) {
     const Case cases[] = {
         {{1600, 1000}, false, {1280, 800}},
         {{1280, 1024}, false, {1280, 800}},
-        {{1366, 768}, false, {640, 400}},  // 800 rows would not fit under a title bar
+        // 800 rows would not fit under a title bar; 640 x 400 leaves most unused.
+        {{1366, 768}, false, {1177, 736}},
+        {{1280, 720}, false, {1100, 688}},
         {{1920, 1080}, false, {1280, 800}},
         {{2560, 1440}, false, {1920, 1200}},
         {{3840, 2160}, false, {3200, 2000}},

@@ -30,9 +30,12 @@ def read_screen(path):
 
 
 def part(args, width, height):
-    if len(args) >= 4:
-        return [int(a) for a in args[:4]]
-    return [0, 0, width, height]
+    """The part asked for, cut to the screen."""
+    if len(args) < 4:
+        return [0, 0, width, height]
+    x, y, w, h = (int(a) for a in args[:4])
+    x0, y0 = max(0, x), max(0, y)
+    return [x0, y0, max(0, min(width, x + w) - x0), max(0, min(height, y + h) - y0)]
 
 
 def write_png(path, width, height, rows):
