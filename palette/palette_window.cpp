@@ -54,7 +54,8 @@ void load_entry(int k) {
 
 void print_level(Channel channel, int k) {
     locate(level_column(k), level_row(channel));
-    print_text("%2d", levels_of(current_group(), channel)[k]);
+    // One hexadecimal digit after a blank: "15" beside "15" would run together.
+    print_text("%2X", levels_of(current_group(), channel)[k]);
 }
 
 void print_levels_of(int k) {
