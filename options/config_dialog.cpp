@@ -147,11 +147,13 @@ bool is_valid_cnf_name(const std::string& name) {
     return true;
 }
 
+const char* saved_file_dir() {
+    return editor.config_file_dir[0] != '\0' ? editor.config_file_dir : editor.file_dir;
+}
+
 std::vector<std::uint8_t> config_bytes() {
     std::vector<std::uint8_t> bytes;
-    const char* file_dir =
-        editor.config_file_dir[0] != '\0' ? editor.config_file_dir : editor.file_dir;
-    for (const char* field : {file_dir, static_cast<const char*>(editor.cnf_name),
+    for (const char* field : {saved_file_dir(), static_cast<const char*>(editor.cnf_name),
                               static_cast<const char*>(editor.editor_name)}) {
         for (const char* c = field; *c; ++c) bytes.push_back(static_cast<std::uint8_t>(*c));
         bytes.push_back(0);
@@ -189,7 +191,7 @@ std::int16_t config_dialog() {
     print_text("%s", tr("(リターンキーのみで現状維持)\n\n現状\n"));
     // The three settings start in one column.
     // room: same
-    print_text(tr("ファイル格納ディレクトリ %s\n"), shown_text(editor.file_dir).c_str());
+    print_text(tr("ファイル格納ディレクトリ %s\n"), shown_text(saved_file_dir()).c_str());
     // room: same
     print_text(tr("KISSコンフィグファイル名 %s\n"), shown_text(editor.cnf_name).c_str());
     // room: same

@@ -23,6 +23,9 @@ std::int16_t config_dialog();
 // and the program goes on with the new values for this run.
 std::int16_t save_config();
 
+// The file directory CONFIG saves, shown as the current setting and kept
+// by RETURN: the lasting one, not a directory given for this run only.
+const char* saved_file_dir();
 // What save_config writes: each field's characters and a 0x00 byte.
 std::vector<std::uint8_t> config_bytes();
 // Where save_config writes: start_dir joined with "PELA.CFG".

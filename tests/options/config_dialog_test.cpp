@@ -59,5 +59,20 @@ TEST_F(SaveConfigTest, ThreeStringsEachEndedByAZeroByte) {
     EXPECT_EQ(config_file_path(), "PELA.CFG");
 }
 
+// A directory given for one run (pela DIR) is neither shown as the setting
+// that RETURN keeps nor saved: the home's lasting one is, both times.
+TEST_F(SaveConfigTest, ARunsOwnDirectoryIsNotTheOneShownAndSaved) {
+    set_field(editor.file_dir, "/tmp/for-this-run/");
+    set_field(editor.config_file_dir, "/home/doll/Cels/");
+    set_field(editor.cnf_name, "KISS.CNF");
+    set_field(editor.editor_name, "VZ");
+    EXPECT_STREQ(saved_file_dir(), "/home/doll/Cels/");
+    const std::vector<std::uint8_t> bytes = config_bytes();
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()),
+              std::string("/home/doll/Cels/\0KISS.CNF\0VZ\0", 29));
+    set_field(editor.config_file_dir, "");  // a directory typed in CONFIG is the lasting one
+    EXPECT_STREQ(saved_file_dir(), "/tmp/for-this-run/");
+}
+
 }  // namespace
 }  // namespace pela
