@@ -13,6 +13,9 @@ BUILD_PACKAGES := build-essential cmake pkg-config gettext libsdl2-dev libpng-de
                   libgtest-dev libgmock-dev libbenchmark-dev
 TEST_PACKAGES := clang-format clang libclang-rt-14-dev xvfb xauth desktop-file-utils groff-base \
                  python3 xdotool openbox x11-utils
+# `make deb` (and the install test, which makes the package): CPack finds the
+# programs' library dependencies with `file` and dpkg-shlibdeps.
+DEB_PACKAGES := file
 # The peers that bench/peer_compare.sh measures beside the program.
 BENCH_PACKAGES := grafx2 mtpaint
 
@@ -65,6 +68,7 @@ uninstall:
 
 # A Debian package of the same files (installs to /usr), in $(BUILD_DIR).
 deb: deps build
+	@bash scripts/install_packages.sh $(DEB_PACKAGES)
 	cd $(BUILD_DIR) && cpack -G DEB
 	@ls $(BUILD_DIR)/pela_*.deb
 
@@ -79,7 +83,7 @@ deps:
 	@bash scripts/install_packages.sh $(BUILD_PACKAGES)
 
 test-deps:
-	@bash scripts/install_packages.sh $(TEST_PACKAGES)
+	@bash scripts/install_packages.sh $(TEST_PACKAGES) $(DEB_PACKAGES)
 
 clean:
 	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR)

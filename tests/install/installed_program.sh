@@ -77,20 +77,19 @@ for size in 16 32 48 64 128 256; do
     [ "$width x $height" = "$size x $size" ] || fail "$png is $width x $height"
 done
 
-for page in "$root"/share/man/man1/*.1.gz; do
-    if command -v man >/dev/null; then
-        warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null)
-        text=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -E UTF-8 -l "$page" 2>/dev/null)
-    elif command -v groff >/dev/null; then
-        warnings=$(zcat "$page" | groff -man -ww -z -Tutf8 2>&1)
-        text=$(zcat "$page" | groff -man -Tutf8 2>/dev/null)
-    else
-        echo "neither man nor groff found: the man pages are not rendered"
-        break
-    fi
-    [ -z "$warnings" ] || fail "$(basename "$page"): $warnings"
-    grep -q "SYNOPSIS" <<<"$text" || fail "$(basename "$page") renders no SYNOPSIS"
-done
+# The pages are rendered by groff as plain text (-P -cbou: no overstriking,
+# no escape sequences), so the text is the same whether man-db is there,
+# which terminal codes grotty defaults to, or how man would page it.
+if command -v groff >/dev/null; then
+    for page in "$root"/share/man/man1/*.1.gz; do
+        warnings=$(zcat "$page" | LC_ALL=C.UTF-8 groff -man -ww -z -Tutf8 2>&1)
+        text=$(zcat "$page" | LC_ALL=C.UTF-8 groff -man -Tutf8 -P -cbou 2>/dev/null)
+        [ -z "$warnings" ] || fail "$(basename "$page"): $warnings"
+        grep -q "^SYNOPSIS" <<<"$text" || fail "$(basename "$page") renders no SYNOPSIS"
+    done
+else
+    echo "groff not found (make test-deps installs groff-base): the man pages are not rendered"
+fi
 
 DESTDIR=$dest cmake -DMANIFEST="$build/install_manifest_Unspecified.txt" \
     -P "$source/cmake/uninstall.cmake" >/dev/null || fail "uninstall"
