@@ -1,6 +1,6 @@
 # What `make install` puts on a desktop, and the Debian package made of the
-# same files: the programs, the menu entry, the icon, the man pages and
-# the user's guide.
+# same files: the programs, the menu entry, the icon, the man pages, the
+# user's guide and the copyright file.
 include(GNUInstallDirs)
 
 set(pela_programs)
@@ -34,6 +34,9 @@ add_custom_target(man_pages ALL DEPENDS ${pela_man_pages})
 install(FILES ${pela_man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The licences, in Debian's machine-readable form (the package's
+# /usr/share/doc/pela/copyright): MIT for the program, the font's own.
+install(FILES ${CMAKE_SOURCE_DIR}/doc/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/doc/screenshots/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/doc/screenshots
         FILES_MATCHING PATTERN "*.png")
 
@@ -52,6 +55,7 @@ add_test(NAME doc.pictures
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME pela)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGE_CONTACT "PELA developers <pela@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "16-colour paint program for KiSS/GS paper-doll cels")
 set(CPACK_PACKAGE_DESCRIPTION

@@ -946,6 +946,7 @@ bool SdlBackend::prepare_prescaled(const PictureLayout& layout) {
     if (!SDL_RenderTargetSupported(renderer_)) return false;
     if (!prescaled_ || prescaled_x_ != layout.prescale_x || prescaled_y_ != layout.prescale_y) {
         if (surface_prescaled_) SDL_FreeSurface(surface_prescaled_);
+        surface_prescaled_ = nullptr;  // else the destructor frees it again
         if (prescaled_) SDL_DestroyTexture(prescaled_);
         prescaled_ =
             SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET,

@@ -2,11 +2,12 @@
 # Installs the build into a scratch DESTDIR, as `make install DESTDIR=...`
 # does, and tries what a user gets: the installed runner plays a scenario
 # and speaks English from the installed catalogue, the installed window
-# program starts (as far as --version),
-# the menu entry validates and names what was installed, the man pages
-# render without warnings, each icon has its size, and the uninstall leaves
-# no file behind. Then the Debian package: its Depends name the package of
-# every library the programs link.
+# program starts (as far as --version), the menu entry validates and names
+# what was installed, the man pages render without warnings and state the
+# licence, the copyright file holds the licences, each icon has its size, and
+# the uninstall leaves no file behind. Then the Debian package: it carries
+# the copyright file, and its Depends name the package of every library the
+# programs link.
 #   installed_program.sh BUILD_DIR SOURCE_DIR
 set -uo pipefail
 build=$(realpath "${1:?build directory}")
@@ -27,13 +28,22 @@ if ! DESTDIR=$dest cmake --install "$build" --prefix "$prefix" --component Unspe
 fi
 
 expected=(bin/pela-headless share/man/man1/pela-headless.1.gz share/applications/pela.desktop
-          share/doc/pela/README.md share/locale/en/LC_MESSAGES/pela.mo)
+          share/doc/pela/README.md share/doc/pela/copyright share/locale/en/LC_MESSAGES/pela.mo)
 for program in pela pela-cel; do
     [ -x "$build/$program" ] && expected+=("bin/$program" "share/man/man1/$program.1.gz")
 done
 for file in "${expected[@]}"; do
     [ -f "$root/$file" ] || fail "not installed: $prefix/$file"
 done
+# The copyright file, in Debian's machine-readable form: the program's MIT
+# terms and the font's own, each a licence paragraph with its text.
+copyright_holds() {  # copyright_holds FILE
+    head -n 1 "$1" | grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' &&
+        grep -q '^Copyright: 2026 The PELA authors$' "$1" &&
+        grep -q '^License: Expat$' "$1" && grep -q '^ Permission is hereby granted' "$1" &&
+        grep -q '^Files: platform/font/' "$1" && grep -q '^License: public-domain$' "$1"
+}
+copyright_holds "$root/share/doc/pela/copyright" || fail "the installed copyright file lacks the licences"
 
 bash "$source/tests/scenarios/run_scenario.sh" "$root/bin/pela-headless" \
     "$source/tests/scenarios/draw_every_tool.pela" || fail "the installed pela-headless failed its scenario"
@@ -86,6 +96,8 @@ if command -v groff >/dev/null; then
         text=$(zcat "$page" | LC_ALL=C.UTF-8 groff -man -Tutf8 -P -cbou 2>/dev/null)
         [ -z "$warnings" ] || fail "$(basename "$page"): $warnings"
         grep -q "^SYNOPSIS" <<<"$text" || fail "$(basename "$page") renders no SYNOPSIS"
+        grep -q "^COPYRIGHT" <<<"$text" && grep -q "The PELA authors" <<<"$text" && grep -q "MIT" <<<"$text" ||
+            fail "$(basename "$page") renders no COPYRIGHT with the licence"
     done
 else
     echo "groff not found (make test-deps installs groff-base): the man pages are not rendered"
@@ -111,6 +123,8 @@ if command -v cpack >/dev/null && command -v dpkg-shlibdeps >/dev/null && comman
         # One package name a line, without versions.
         depends=$(dpkg-deb -f "$deb" Depends | tr ',' '\n' | awk '{print $1}')
         dpkg-deb -x "$deb" "$dest/unpacked"
+        copyright_holds "$dest/unpacked/usr/share/doc/pela/copyright" ||
+            fail "the package has no /usr/share/doc/pela/copyright with the licences"
         for program in "$dest"/unpacked/usr/bin/*; do
             for library in $(objdump -p "$program" | awk '/NEEDED/ {print $2}'); do
                 path=$(ldd "$program" | awk -v l="$library" '$1 == l {print $3}')
