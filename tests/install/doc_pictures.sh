@@ -20,6 +20,11 @@ for kept in "$source"/doc/screenshots/*.png; do
     [ -s "$out/screens/$(basename "$kept")" ] || fail "guide.pela no longer makes $(basename "$kept")"
 done
 
+# The guide's pictures are the English screens, its Japanese help page the
+# Japanese one: the two runs differ in language.
+cmp -s "$out/screens/help.png" "$out/screens/help-ja.png" &&
+    fail "help.png and help-ja.png are the same screen: one run's language was not chosen"
+
 for shown in $(grep -o '](doc/[^)]*\.png)' "$source/README.md" | tr -d '()]'); do
     [ -f "$source/$shown" ] || fail "README.md shows $shown, which is missing"
 done
