@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "platform/child_terminal.h"
+#include "platform/exit_signals.h"
 
 namespace pela {
 
@@ -29,6 +30,7 @@ void reset_machine(Backend* backend) {
 
 void poll_backend(PollKind kind) {
     machine.backend->poll(kind);
+    answer_exit_signal();
     if (!machine.close_requested || !machine.close_handler || machine.answering_close) return;
     machine.answering_close = true;
     struct Done {

@@ -100,6 +100,16 @@ struct VirtualMachine {
     // it as terminal input (cursor keys as VT sequences).
     bool child_running = false;
 
+    // The undo history's window keys: the drawing loop is at rest (no tool,
+    // menu or dialog at work), so a key may ask for a step; the loop answers
+    // the request (-1 back, +1 forward, 0 none) at its next rest. The title
+    // notice is what the window's title says after each move, counted so that
+    // a backend sees each new one.
+    bool at_rest = false;
+    int history_request = 0;
+    std::string title_notice;
+    std::uint64_t title_notices = 0;
+
     // Changes since start, for backends that redraw only on change.
     std::uint64_t change_count = 0;
     // Of those, the pointer's (moved, shown, hidden) and the text plane's
@@ -125,7 +135,8 @@ extern VirtualMachine machine;
 void reset_machine(Backend* backend = nullptr);
 
 // Every read of input goes through here: the backend brings the host's
-// input, then a close request is answered.
+// input, then a signal that ends the run (platform/exit_signals.h) and a
+// close request are answered.
 void poll_backend(PollKind kind);
 
 // Input from the host side (backends and tests).

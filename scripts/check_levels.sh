@@ -7,6 +7,7 @@ cd "${1:-$(dirname "$0")/..}"
 
 level_of() {
     case "$1" in
+        history/*) echo 0 ;;
         platform/*) echo 1 ;;
         state/*) echo 2 ;;
         raster/*) echo 3 ;;

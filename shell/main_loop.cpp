@@ -54,6 +54,7 @@ std::int16_t main_loop() {
         mouse_cursor(1);
         if (key_alone(key::Esc)) {
             if (ctrl_held()) return 0;
+            machine.at_rest = false;
             if (command_menu() == 0) return 0;
         }
         color_keys();

@@ -18,6 +18,7 @@
 #include "state/editor_state.h"
 #include "ui/confirm.h"
 #include "ui/gesture.h"
+#include "ui/history_keeper.h"
 #include "ui/info_window.h"
 #include "viewer/viewer.h"
 
@@ -120,6 +121,11 @@ std::int16_t startup(const std::string& program_path) {
 }
 
 void shutdown(std::int16_t code) {
+    // A clean end leaves no recovery file; any other keeps the picture.
+    if (code == ExitNormal)
+        history_end_clean();
+    else
+        history_keep_now();
     mouse_cursor(0);
     select_pages(1, 0);
     clear_screen(ClearBoth);
@@ -161,6 +167,9 @@ void program_main(const std::string& program_path, const RunSettings& settings) 
     info_reset();
     select_pages(0, 0);
     info_reset();
+    HistorySettings history;
+    history.recovery = settings.recovery;
+    history_begin(history);
     mouse_cursor(1);
     while (main_loop() != 0) {
     }

@@ -16,6 +16,9 @@ struct RunSettings {
     // A CNF to show in the doll-set viewer alone: the program ends when the
     // viewer does. An absolute path, since start-up changes the directory.
     std::string view_cnf;
+    // The undo history's recovery file (kept in the program's home, offered
+    // at the next start when a run did not end).
+    bool recovery = true;
 };
 
 std::int16_t startup(const std::string& program_path);

@@ -3,6 +3,7 @@
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
 #include "platform/timer.h"
+#include "platform/virtual_machine.h"
 
 namespace pela {
 
@@ -19,6 +20,8 @@ void wait_ticks(std::int16_t n) {
 }
 
 void wait_release() {
+    // Whatever waits for a let-go is at work: the history's keys wait for the next rest.
+    machine.at_rest = false;
     while (mouse_get(MouseLeft) || mouse_get(MouseRight)) key_flush();
     while (key_group(3) != 0 || key_group(0) != 0) key_flush();
     wait_ticks(1);

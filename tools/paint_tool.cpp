@@ -1,5 +1,7 @@
 // PAINT: a left click fills the region under the pointer with the drawing
 // colour; a right click takes the colour under the pointer.
+#include <cstdlib>
+
 #include "platform/mouse.h"
 #include "raster/flood_fill.h"
 #include "raster/primitives.h"
@@ -31,6 +33,8 @@ void tool_paint() {
     // A click on a protected colour fills nothing; the fill cannot be interrupted.
     if (editor.protect[get_pixel(editor.mouse_x, editor.mouse_y)] == 0)
         flood_fill(editor.mouse_x, editor.mouse_y, editor.draw_color);
+    // Tests of the recovery file only: a crash in the middle of a tool.
+    if (std::getenv("PELA_TEST_ABORT_IN_PAINT")) std::abort();
     editor.idle = 1;
     wait_release();
     mouse_cursor(1);

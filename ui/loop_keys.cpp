@@ -3,11 +3,13 @@
 #include "platform/key_codes.h"
 #include "platform/keyboard.h"
 #include "platform/text_output.h"
+#include "platform/virtual_machine.h"
 #include "raster/graphics.h"
 #include "state/editor_state.h"
 #include "state/waits.h"
 #include "ui/color_window.h"
 #include "ui/help_viewer.h"
+#include "ui/history_keeper.h"
 #include "ui/info_window.h"
 #include "ui/snapshot.h"
 
@@ -60,6 +62,7 @@ void color_keys() {
 
 void shortcut_keys() {
     const bool commands_allowed = editor.zoom_active == 0 && editor.idle == 1;
+    history_rest(commands_allowed && !machine.mouse.left && !machine.mouse.right);
     if (key_alone(key::Help) && commands_allowed) {
         help_viewer();
         return;
