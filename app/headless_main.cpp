@@ -24,7 +24,8 @@ constexpr int kStatusUsage = 2;
 
 constexpr const char* kUsage =
     "usage: pela-headless [--program-path PATH] [--mouse-kind 1|2] [--no-mouse]\n"
-    "                     [--no-graphics] [--view FILE.CNF] [--lang ja|en] SCRIPT\n"
+    "                     [--no-graphics] [--view FILE.CNF] [--lang ja|en]\n"
+    "                     [--recovery] SCRIPT\n"
     "       pela-headless --help | --version\n";
 
 constexpr const char* kHelp =
@@ -40,11 +41,14 @@ constexpr const char* kHelp =
     "                       paint program\n"
     "  --lang ja|en         the language of the program's texts (default ja,\n"
     "                       the original texts)\n"
+    "  --recovery           keep a recovery file in the program's home and offer\n"
+    "                       one left by a run that did not end, as the window does\n"
     "  --help               print this help and exit\n"
     "  --version            print the version and exit\n"
     "\n"
     "Exit status: the program's own when it ended; 0 when the script ran out;\n"
-    "2 a bad command line; 3 a failed check; 4 an error in the script.\n";
+    "2 a bad command line; 3 a failed check; 4 an error in the script;\n"
+    "128 + N when signal N ended the run (with --recovery).\n";
 
 int usage_error(const std::string& reason) {
     std::fprintf(stderr, "pela-headless: %s\n%s", reason.c_str(), kUsage);
@@ -90,6 +94,8 @@ int main(int argc, char** argv) {
             options.view_cnf = argv[++i];
         } else if (arg == "--no-mouse") {
             options.no_mouse = true;
+        } else if (arg == "--recovery") {
+            options.recovery = true;
         } else if (arg == "--no-graphics") {
             options.no_graphics = true;
         } else if (arg == "--lang") {

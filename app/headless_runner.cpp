@@ -9,6 +9,7 @@
 #include "platform/virtual_machine.h"
 #include "shell/program.h"
 #include "state/editor_state.h"
+#include "ui/history_keeper.h"
 #include "viewer/viewer.h"
 
 namespace pela::headless {
@@ -60,6 +61,8 @@ const StateField kEditorFields[] = {
     {"work_dir", {}, nullptr, text_of<&EditorState::work_dir>},
     {"start_dir", {}, nullptr, text_of<&EditorState::start_dir>},
     {"exe_dir", {}, nullptr, text_of<&EditorState::exe_dir>},
+    {"history_position", {}, [](const FieldIndexes&) -> long { return history_figures().position; }},
+    {"history_steps", {}, [](const FieldIndexes&) -> long { return history_figures().steps; }},
 };
 
 }  // namespace
@@ -95,6 +98,7 @@ int run_script(const std::string& source, const RunOptions& options) {
     int status = 0;
     try {
         RunSettings settings;
+        settings.recovery = options.recovery;
         // Absolute, since start-up changes into the program's directory.
         if (!options.view_cnf.empty())
             settings.view_cnf = options.view_cnf.front() == '/'

@@ -16,6 +16,7 @@ struct RunOptions {
     int mouse_kind = 1;
     bool no_mouse = false;
     bool no_graphics = false;
+    bool recovery = false;  // --recovery: the recovery file, as in the window
     std::string view_cnf;  // --view: the doll-set viewer alone on this CNF ("" for the program)
 };
 

@@ -370,13 +370,15 @@ bool Parser::argument(const ArgumentForm& arg, Tokenizer& tokens, ScriptLine& li
         }
         case ArgKind::Choice: {
             const auto word = tokens.word();
-            for (int i = 0; i < 2; ++i)
-                if (word && *word == arg.choices[i]) {
-                    line.numbers.push_back(i);
+            int count = 0;
+            for (; count < 3 && !arg.choices[count].empty(); ++count)
+                if (word && *word == arg.choices[count]) {
+                    line.numbers.push_back(count);
                     return true;
                 }
-            error =
-                "expected " + std::string(arg.choices[0]) + " or " + std::string(arg.choices[1]);
+            error = "expected " + std::string(arg.choices[0]);
+            for (int i = 1; i < count; ++i)
+                error += (i + 1 < count ? ", " : " or ") + std::string(arg.choices[i]);
             return false;
         }
         case ArgKind::Text:

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -37,6 +38,10 @@ constexpr ArgumentForm choice(std::string_view zero, std::string_view one) {
 }
 constexpr ArgumentForm choice_or_first(std::string_view zero, std::string_view one) {
     return {ArgKind::Choice, true, 0, {zero, one}};
+}
+constexpr ArgumentForm choice(std::string_view first, std::string_view second,
+                              std::string_view third) {
+    return {ArgKind::Choice, false, 0, {first, second, third}};
 }
 constexpr ArgumentForm kButton = choice("left", "right");
 
@@ -287,6 +292,25 @@ void save_text(HeadlessBackend& runner, const ScriptLine& line) {
     if (!out) runner.fail(line, "to write " + line.text);
 }
 
+// The undo history's window keys: a step is asked for only while the
+// drawing loop is at rest, as in the window.
+void window_key(HeadlessBackend&, const ScriptLine& line) {
+    if (machine.at_rest && !machine.child_running)
+        machine.history_request = line.numbers[0] == 0 ? -1 : 1;
+}
+
+void expect_title(HeadlessBackend& runner, const ScriptLine& line) {
+    if (machine.title_notice != line.text)
+        runner.fail(line, "the title notice " + quoted(line.text) + ", found " +
+                              quoted(machine.title_notice));
+}
+
+// The signal for real: the program's handler answers it at its next read of input.
+void send_signal(HeadlessBackend&, const ScriptLine& line) {
+    constexpr int kSignals[] = {SIGTERM, SIGHUP, SIGINT};
+    ::raise(kSignals[line.numbers[0]]);
+}
+
 constexpr When kInput = When::WhileRunning;
 constexpr When kCheck = When::AlsoAfterEnd;
 
@@ -311,6 +335,9 @@ const std::vector<CommandForm>& script_commands() {
         {"keyup", {of(ArgKind::Key)}, kInput, key_up},
         {"tap", {of(ArgKind::Key), ms_or(60)}, kInput, nullptr, expand_tap},
         {"type", {of(ArgKind::Typed)}, kInput, type},
+        {"window-key", {choice("CTRL+Z", "CTRL+Y", "CTRL+SHIFT+Z")}, kInput, window_key},
+        // Signals
+        {"signal", {choice("TERM", "HUP", "INT")}, kInput, send_signal},
         // Checks
         {"expect-pixel", {number(), number(), number()}, kCheck, expect_pixel},
         {"expect-pixels", {number(), number(), of(ArgKind::PixelRows)}, kCheck, expect_pixels},
@@ -320,6 +347,7 @@ const std::vector<CommandForm>& script_commands() {
         {"expect-string", {of(ArgKind::TextField), of(ArgKind::Text)}, kCheck, expect_string},
         {"expect-palette", {number(), number(), number(), number()}, kCheck, expect_palette},
         {"expect-mouse", {number(), number()}, kCheck, expect_mouse},
+        {"expect-title", {of(ArgKind::Text)}, kCheck, expect_title},
         {"expect-file", {of(ArgKind::Path), number_or(-1)}, kCheck, expect_file},
         {"expect-no-file", {of(ArgKind::Path)}, kCheck, expect_no_file},
         {"expect-display",

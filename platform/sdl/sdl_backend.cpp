@@ -88,6 +88,17 @@ const WindowKey* window_key_for(SDL_Scancode scancode, Uint16 mod) {
     return nullptr;
 }
 
+// CTRL+Z steps back through the undo history, CTRL+Y and CTRL+SHIFT+Z
+// forward (by the letter the layout puts there, as every program reads
+// them); 0 for any other key. A child program on the text plane gets them
+// as its own keys.
+int history_step_for(const SDL_Keysym& keysym) {
+    if ((keysym.mod & KMOD_CTRL) == 0 || machine.child_running) return 0;
+    if (keysym.sym == SDLK_z) return (keysym.mod & KMOD_SHIFT) ? 1 : -1;
+    if (keysym.sym == SDLK_y) return 1;
+    return 0;
+}
+
 SDL_Rect to_rect(const PictureLayout& layout) {
     return {layout.x, layout.y, layout.width, layout.height};
 }
@@ -358,6 +369,12 @@ void SdlBackend::poll(PollKind kind) {
         title_until_us_ = 0;
         SDL_SetWindowTitle(window_, kWindowTitle);
     }
+    // The undo history's step after each move.
+    if (machine.title_notices != title_notices_shown_) {
+        title_notices_shown_ = machine.title_notices;
+        SDL_SetWindowTitle(window_, (std::string(kWindowTitle) + " - " + machine.title_notice).c_str());
+        title_until_us_ = now_us() + kTitleNoticeUs;
+    }
     if (test_dump_asked) write_test_dump();
     const bool waiting_for_tick = kind == PollKind::Ticks && machine.timer_hooked;
     // Long without input, every read rests once the screen has stood still
@@ -617,6 +634,12 @@ void SdlBackend::tick_on_move(std::uint64_t now) {
 
 void SdlBackend::apply_key(const SDL_KeyboardEvent& key, bool down) {
     const SDL_Scancode scancode = key.keysym.scancode;
+    if (const int step = history_step_for(key.keysym)) {
+        // The undo history's keys are the window's; they ask for a step only
+        // while the drawing loop is at rest, and elsewhere do nothing.
+        if (down && machine.at_rest) machine.history_request = step;
+        return;
+    }
     if (is_window_key(scancode)) {
         const WindowKey* window_key = window_key_for(scancode, key.keysym.mod);
         if (!down || key.repeat || !window_key) return;
