@@ -61,7 +61,9 @@ const StateField kEditorFields[] = {
     {"work_dir", {}, nullptr, text_of<&EditorState::work_dir>},
     {"start_dir", {}, nullptr, text_of<&EditorState::start_dir>},
     {"exe_dir", {}, nullptr, text_of<&EditorState::exe_dir>},
-    {"history_position", {}, [](const FieldIndexes&) -> long { return history_figures().position; }},
+    {"history_position",
+     {},
+     [](const FieldIndexes&) -> long { return history_figures().position; }},
     {"history_steps", {}, [](const FieldIndexes&) -> long { return history_figures().steps; }},
 };
 

@@ -17,7 +17,7 @@ struct RunOptions {
     bool no_mouse = false;
     bool no_graphics = false;
     bool recovery = false;  // --recovery: the recovery file, as in the window
-    std::string view_cnf;  // --view: the doll-set viewer alone on this CNF ("" for the program)
+    std::string view_cnf;   // --view: the doll-set viewer alone on this CNF ("" for the program)
 };
 
 // The editor state fields that expect-state and expect-string read. A new

@@ -95,8 +95,8 @@ RecoveryRead decode_recovery(std::span<const std::uint8_t> bytes, std::size_t st
     if (!header.ok) return {std::nullopt, "cut short"};
     if (version != kRecoveryVersion) return {std::nullopt, "of another version"};
     if (bytes.size() - kHeaderBytes != payload_length)
-        return {std::nullopt, bytes.size() - kHeaderBytes < payload_length ? "cut short"
-                                                                           : "too long"};
+        return {std::nullopt,
+                bytes.size() - kHeaderBytes < payload_length ? "cut short" : "too long"};
     const auto payload = bytes.subspan(kHeaderBytes);
     if (crc32(payload) != crc) return {std::nullopt, "damaged (checksum)"};
 

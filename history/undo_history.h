@@ -24,8 +24,7 @@ class UndoHistory {
     // Keeps at most max_steps changes, and fewer when their differences would
     // take more than max_bytes; the oldest go first.
     UndoHistory() : UndoHistory(kDefaultMaxSteps, kDefaultMaxBytes) {}
-    explicit UndoHistory(std::size_t max_steps,
-                         std::size_t max_bytes);
+    explicit UndoHistory(std::size_t max_steps, std::size_t max_bytes);
 
     // Starts over from `state`, the only one: no step back, none forward.
     void reset(std::span<const std::uint8_t> state);

@@ -19,7 +19,7 @@ extern "C" void note_exit_signal(int signal_number) {
 void install_exit_signals(ExitSignalHook hook) {
     installed_hook = hook;
     pending = 0;
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = note_exit_signal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = 0;  // no SA_RESTART: a rest in a wait ends at once

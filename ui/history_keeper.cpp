@@ -206,7 +206,8 @@ void keep_recovery(bool at_once) {
         return;
     }
     const std::uint64_t now = machine.backend->now_us();
-    if (!at_once && keeper.ever_written && now - keeper.last_write_us < keeper.settings.keep_every_us)
+    if (!at_once && keeper.ever_written &&
+        now - keeper.last_write_us < keeper.settings.keep_every_us)
         return;
     writer.write(keeper.own_path, encode_current());
     keeper.file_present = true;
@@ -268,8 +269,8 @@ std::string lock_name(long pid) {
 // Takes the lock of run `pid`; the descriptor, or -1 while that run is alive
 // (or another start has claimed its file).
 int claim_lock(long pid) {
-    const int fd = ::open(home_path(lock_name(pid)).c_str(),
-                          O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int fd =
+        ::open(home_path(lock_name(pid)).c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return -1;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);
@@ -294,7 +295,7 @@ std::optional<LeftFile> claim_left_file() {
         const std::string name = entry->d_name;
         const long pid = recovery_pid(name);
         if (pid < 0) continue;
-        struct stat info{};
+        struct stat info {};
         if (::lstat(home_path(name).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
         found.push_back({name, pid, info.st_mtime, -1});
     }
@@ -348,9 +349,9 @@ bool offer_left_file() {
     const std::string path = home_path(left->name);
     bool taken = false;
     const auto bytes = read_file(path, kRecoveryFileLimit);
-    const history::RecoveryRead read =
-        bytes ? history::decode_recovery(*bytes, kStateBytes)
-              : history::RecoveryRead{std::nullopt, "cannot be read"};
+    const history::RecoveryRead read = bytes
+                                           ? history::decode_recovery(*bytes, kStateBytes)
+                                           : history::RecoveryRead{std::nullopt, "cannot be read"};
     if (!read.record) {
         const std::string aside = aside_name(*left, ".BAD");
         ::rename(path.c_str(), home_path(aside).c_str());
@@ -380,7 +381,7 @@ bool offer_left_file() {
         if (taken) {
             if (read.record->tool >= ToolPset && read.record->tool <= ToolCopy)
                 editor.tool = read.record->tool;
-            struct stat info{};
+            struct stat info {};
             if (!read.record->file_dir.empty() &&
                 read.record->file_dir.size() < sizeof editor.file_dir &&
                 ::stat(read.record->file_dir.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
@@ -391,7 +392,8 @@ bool offer_left_file() {
             ::rename(path.c_str(), home_path(aside_name(*left, ".OLD")).c_str());
         }
     }
-    if (left->pid != static_cast<long>(::getpid())) ::unlink(home_path(lock_name(left->pid)).c_str());
+    if (left->pid != static_cast<long>(::getpid()))
+        ::unlink(home_path(lock_name(left->pid)).c_str());
     ::close(left->lock_fd);
     info_show();
     mouse_cursor(1);

@@ -17,7 +17,7 @@
 namespace pela {
 
 struct HistorySettings {
-    bool recovery = true;           // keep a recovery file and offer old ones
+    bool recovery = true;                      // keep a recovery file and offer old ones
     std::uint64_t keep_every_us = 10'000'000;  // the longest work a crash may lose
 };
 

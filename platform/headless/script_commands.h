@@ -31,8 +31,8 @@ enum class ArgKind : std::uint8_t {
 
 struct ArgumentForm {
     ArgKind kind = ArgKind::Number;
-    bool optional = false;  // may be left off at the end of the line
-    long fallback = 0;      // the value when left off
+    bool optional = false;                      // may be left off at the end of the line
+    long fallback = 0;                          // the value when left off
     std::array<std::string_view, 3> choices{};  // two or three words
 };
 

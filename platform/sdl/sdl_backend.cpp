@@ -372,7 +372,8 @@ void SdlBackend::poll(PollKind kind) {
     // The undo history's step after each move.
     if (machine.title_notices != title_notices_shown_) {
         title_notices_shown_ = machine.title_notices;
-        SDL_SetWindowTitle(window_, (std::string(kWindowTitle) + " - " + machine.title_notice).c_str());
+        SDL_SetWindowTitle(window_,
+                           (std::string(kWindowTitle) + " - " + machine.title_notice).c_str());
         title_until_us_ = now_us() + kTitleNoticeUs;
     }
     if (test_dump_asked) write_test_dump();
