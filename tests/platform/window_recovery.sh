@@ -59,7 +59,7 @@ at() { echo $((px + $1 * pw / 640 + pw / 1280)) $((py + $2 * ph / 400 + ph / 800
 stroke() {
     local y=$((20 + 10 * $1))
     xdotool mousemove --window "$window" $(at 50 "$y")
-    sleep 0.05
+    sleep 0.1
     xdotool mousedown 1
     sleep 0.05
     xdotool mousemove --window "$window" $(at 100 "$y")
@@ -70,34 +70,31 @@ stroke() {
     xdotool mousemove --window "$window" $(at 600 380)
     drawn() { take_dump && grep -qx "pixel 150 $y 15" dump && grep -qx "pixel 50 $y 15" dump; }
     eventually drawn || { head -4 dump >&2; fail "stroke $1 was not drawn"; }
+    mkdir -p dumps
+    cp dump "dumps/$1"
 }
 
-# Checks pixels.bin: strokes 1..m exactly for some m >= $1, at most $2.
-check_prefix() {
+# Checks pixels.bin against the screens the window showed after each stroke
+# (dumps/k, dumps/0 the blank one): it must be exactly one of them, from
+# stroke $1 on; prints which.
+check_taken_back() {
     python3 - "$1" "$2" <<'PY'
 import sys
-need, most = int(sys.argv[1]), int(sys.argv[2])
+need, count = int(sys.argv[1]), int(sys.argv[2])
 try:
     pixels = open("pixels.bin", "rb").read()
 except FileNotFoundError:
     pixels = bytes(256000)
 assert len(pixels) == 256000
-rows = {20 + 10 * k: k for k in range(1, most + 1)}
-present = []
-for y in range(400):
-    line = pixels[y * 640:(y + 1) * 640]
-    if y in rows:
-        part = line[50:151]
-        if set(part) == {15}: present.append(rows[y])
-        elif set(part) != {0}: sys.exit(f"torn stroke in row {y}")
-        rest = line[:50] + line[151:]
-    else:
-        rest = line
-    if any(rest): sys.exit(f"stray pixels in row {y}")
-m = len(present)
-if present != list(range(1, m + 1)): sys.exit(f"strokes {present} are not the first ones")
-if m < need: sys.exit(f"only {m} strokes back, {need} were older than 10 s")
-print(m)
+got = {(i % 640, i // 640, c) for i, c in enumerate(pixels) if c}
+shown = []
+for k in range(count + 1):
+    lines = open(f"dumps/{k}").read().split("\n") if k else []
+    shown.append({tuple(int(v) for v in l.split()[1:]) for l in lines if l.startswith("pixel ")})
+matches = [k for k in range(count + 1) if shown[k] == got]
+if not matches: sys.exit(f"a picture the window never showed ({len(got)} pixels): torn")
+if max(matches) < need: sys.exit(f"only {max(matches)} strokes back, {need} were older than 10 s")
+print(max(matches))
 PY
 }
 
@@ -129,7 +126,8 @@ for ((t = 1; t <= trials; t++)); do
         "$headless" --recovery --program-path "$work/check$t/home/pela" "$work/take_back.pela" \
             >/dev/null || fail "trial $t: the restart did not take the picture back"
     fi
-    back=$(check_prefix "$need" "$count") || fail "trial $t: $back"
+    back=$(check_taken_back "$need" "$count") || fail "trial $t: $back"
+    rm -rf dumps
     total_strokes=$((total_strokes + count))
     total_back=$((total_back + back))
     total_missing=$((total_missing + count - back))
