@@ -59,7 +59,10 @@ at() { echo $((px + $1 * pw / 640 + pw / 1280)) $((py + $2 * ph / 400 + ph / 800
 stroke() {
     local y=$((20 + 10 * $1))
     xdotool mousemove --window "$window" $(at 50 "$y")
-    sleep 0.1
+    # The press waits until the program's pointer stands at the start, so
+    # that the stroke begins there and not where the pointer was before.
+    pointer_there() { take_dump && grep -q "^pointer 50 $y " dump; }
+    eventually pointer_there || fail "the pointer did not reach the stroke's start"
     xdotool mousedown 1
     sleep 0.05
     xdotool mousemove --window "$window" $(at 100 "$y")
@@ -126,7 +129,10 @@ for ((t = 1; t <= trials; t++)); do
         "$headless" --recovery --program-path "$work/check$t/home/pela" "$work/take_back.pela" \
             >/dev/null || fail "trial $t: the restart did not take the picture back"
     fi
-    back=$(check_taken_back "$need" "$count") || fail "trial $t: $back"
+    back=$(check_taken_back "$need" "$count") || {
+        [[ -n ${PELA_RECOVERY_KEEP:-} ]] && cp -a dumps pixels.bin "$home" "$PELA_RECOVERY_KEEP/" 2>/dev/null
+        fail "trial $t: $back"
+    }
     rm -rf dumps
     total_strokes=$((total_strokes + count))
     total_back=$((total_back + back))
