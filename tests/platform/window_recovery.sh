@@ -73,6 +73,15 @@ stroke() {
     xdotool mousemove --window "$window" $(at 600 380)
     drawn() { take_dump && grep -qx "pixel 150 $y 15" dump && grep -qx "pixel 50 $y 15" dump; }
     eventually drawn || { head -4 dump >&2; fail "stroke $1 was not drawn"; }
+    # The screen after the stroke, once the program has answered every event
+    # (a let-go is held a moment, so the move after it may still draw).
+    settled() {
+        grep '^pixel ' dump >dump.before
+        sleep 0.2
+        take_dump
+        grep '^pixel ' dump | cmp -s - dump.before
+    }
+    eventually settled || fail "the screen did not settle after stroke $1"
     mkdir -p dumps
     cp dump "dumps/$1"
 }
