@@ -303,8 +303,9 @@ bool SdlBackend::open() {
     if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0)
         frame_interval_us_ = 1000000 / mode.refresh_rate;
     const WindowSize size = first_window_size(desktop, picture_shape(aspect_4_3_));
-    window_ = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               size.width, size.height, SDL_WINDOW_RESIZABLE);
+    const DesktopPoint place = first_window_place({usable.x, usable.y}, desktop, size);
+    window_ = SDL_CreateWindow(kWindowTitle, place.x, place.y, size.width, size.height,
+                               SDL_WINDOW_RESIZABLE);
     if (!window_) {
         report_no_display(SDL_GetError());
         return false;

@@ -92,6 +92,13 @@ WindowSize first_window_size(WindowSize usable_desktop, WindowSize shape) {
     return {fit.width, fit.height};
 }
 
+DesktopPoint first_window_place(DesktopPoint usable_origin, WindowSize usable_desktop,
+                                WindowSize window) {
+    const int room_height = usable_desktop.height - kTitleBarAllowance;
+    return {usable_origin.x + std::max(0, (usable_desktop.width - window.width) / 2),
+            usable_origin.y + std::max(0, (room_height - window.height) / 2)};
+}
+
 PicturePoint window_to_picture(const PictureLayout& layout, int window_x, int window_y) {
     PicturePoint point;
     point.x = floor_div(std::int64_t{window_x - layout.x} * kPictureWidth, layout.width);

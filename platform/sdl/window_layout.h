@@ -48,6 +48,17 @@ PictureLayout choose_layout(WindowSize window, WindowSize shape, bool integer_on
 // smaller than the picture.
 WindowSize first_window_size(WindowSize usable_desktop, WindowSize shape);
 
+// Where the first window goes on the desktop (desktop points): in the
+// middle across, and down in the middle of the desktop less the title bar's
+// allowance. Window managers take the point as the frame's corner or as the
+// inside's and then keep the title bar on the desktop; either way the
+// bottom rows stay on it, which centring on the whole desktop does not give.
+struct DesktopPoint {
+    int x = 0, y = 0;
+};
+DesktopPoint first_window_place(DesktopPoint usable_origin, WindowSize usable_desktop,
+                                WindowSize window);
+
 struct PicturePoint {
     int x = 0, y = 0;     // picture pixel, outside 0..639 / 0..399 over the border
     bool inside = false;  // over the picture

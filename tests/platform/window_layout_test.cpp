@@ -154,6 +154,31 @@ TEST(WindowLayoutTest, FirstWindowIsTheLargestFitOfTheDesktop) {
     }
 }
 
+TEST(WindowLayoutTest, TheFirstWindowLeavesRoomForItsTitleBarOnTheDesktop) {
+    struct Case {
+        DesktopPoint origin;
+        WindowSize desktop;
+        WindowSize window;
+        DesktopPoint expected;
+    };
+    const Case cases[] = {
+        // The fitted window and its title bar fill the desktop's height.
+        {{0, 0}, {1366, 768}, {1177, 736}, {94, 0}},
+        // A panel at the top moves the usable desktop down.
+        {{0, 28}, {1920, 1052}, {1280, 800}, {320, 28 + 110}},
+        // A window larger than the desktop keeps its corner on it.
+        {{0, 0}, {600, 300}, {640, 400}, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        const DesktopPoint got = first_window_place(c.origin, c.desktop, c.window);
+        EXPECT_EQ(got.x, c.expected.x) << c.desktop.width << "x" << c.desktop.height;
+        EXPECT_EQ(got.y, c.expected.y) << c.desktop.width << "x" << c.desktop.height;
+        if (c.window.height <= c.desktop.height - 32) {
+            EXPECT_LE(got.y + 32 + c.window.height, c.origin.y + c.desktop.height);
+        }
+    }
+}
+
 int channel_distance(std::uint32_t a, std::uint32_t b) {
     int distance = 0;
     for (int shift = 0; shift < 24; shift += 8)
