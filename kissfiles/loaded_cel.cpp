@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/host_files.h"
+#include "platform/virtual_machine.h"
 
 namespace pela {
 
@@ -17,6 +18,8 @@ std::uint16_t moved(std::uint16_t offset, int by) {
 void remember_loaded_cel(const std::string& directory, const std::string& name,
                          const CelHeader& header, int placed_x, int placed_y) {
     LoadedCel& loaded = editor.loaded_cel;
+    // A cel put down from a file is no cel of a doll open in the painter.
+    machine.window_subtitle.clear();
     set_field(loaded.name, name.c_str());
     set_field(loaded.file_dir, directory.c_str());
     loaded.x_offset = header.x_offset;
@@ -26,6 +29,7 @@ void remember_loaded_cel(const std::string& directory, const std::string& name,
 }
 
 void forget_loaded_cel() {
+    machine.window_subtitle.clear();
     editor.loaded_cel = LoadedCel{};
 }
 

@@ -34,6 +34,18 @@ enum OptionItem { ItemEditCnf, ItemKissViewer, ItemConfig, ItemShell };
 
 constexpr const char* kViewerName = "KISS";
 
+// The set a cel went to the painter from, and the CNF the settings named then.
+std::string painted_cnf;
+std::string painted_settings_cnf;
+
+// The CNF the KISS.EXE item shows: while a set waits for the way back from
+// the painter, that one, unless the settings have named another CNF since
+// (the viewer then asks before dropping the waiting set's moved positions).
+std::string viewer_cnf(const std::string& settings_cnf, bool back) {
+    if (viewer_keeps_set() && (back || settings_cnf == painted_settings_cnf)) return painted_cnf;
+    return settings_cnf;
+}
+
 // The picture goes into the snapshot page, word by word in all four planes,
 // as FIX copies it; UNDO brings this copy back.
 void copy_picture_to_snapshot() {
@@ -110,9 +122,13 @@ std::string cnf_path() {
     return resolve_existing(build_file_path(editor.file_dir, editor.cnf_name));
 }
 
-std::int16_t run_external(ExternalCommand command) {
+namespace {
+
+std::int16_t run_command(ExternalCommand command, bool back_to_set) {
     const std::string path_to_cnf = command == ExternalCommand::Shell ? std::string() : cnf_path();
-    const auto request = external_request(command, path_to_cnf);
+    // The way back to a set whose cel is in the painter is always our own viewer.
+    const bool own_viewer = command == ExternalCommand::KissViewer && viewer_keeps_set();
+    const auto request = own_viewer ? std::nullopt : external_request(command, path_to_cnf);
     // Without any editor nothing runs that could touch the picture: the
     // snapshot keeps the user's last FIX.
     const bool editor_missing = command == ExternalCommand::EditCnf && !request;
@@ -125,7 +141,11 @@ std::int16_t run_external(ExternalCommand command) {
     clear_screen(ClearText);
     if (command == ExternalCommand::KissViewer && !request) {
         // No outside viewer on this host: the set is shown by our own.
-        view_doll_set(path_to_cnf);
+        const std::string shown = viewer_cnf(path_to_cnf, back_to_set);
+        if (view_doll_set(shown) == ViewerEnd::Paint) {
+            painted_cnf = shown;
+            painted_settings_cnf = path_to_cnf;
+        }
     } else if (editor_missing) {
         print_text(tr("テキストエディタ %s が見つかりません"), editor.editor_name);
         beep();
@@ -153,6 +173,27 @@ std::int16_t run_external(ExternalCommand command) {
         load_palette_group(editor.palettes[editor.palette_group]);
     mouse_cursor(1);
     return 1;
+}
+
+}  // namespace
+
+std::int16_t run_external(ExternalCommand command) {
+    return run_command(command, false);
+}
+
+void doll_set_left_for_painter(const std::string& cnf) {
+    painted_cnf = cnf;
+    painted_settings_cnf = cnf_path();
+}
+
+void back_to_doll_set() {
+    const std::int16_t saved_tool = editor.tool;
+    editor.idle = 0;
+    run_command(ExternalCommand::KissViewer, true);
+    editor.tool = saved_tool;
+    editor.idle = 1;
+    show_picture(1);
+    info_show();
 }
 
 std::int16_t edit_cnf() {

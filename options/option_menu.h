@@ -19,6 +19,16 @@ enum class ExternalCommand { EditCnf, KissViewer, Shell };
 // command's own repairs of mouse and palette. Always 1.
 std::int16_t run_external(ExternalCommand command);
 
+// Back to the set whose cel is in the painter (the window key CTRL+K): the
+// program's own viewer on that set as the user left it, with the painter's
+// screen brought back afterwards as after the KISS.EXE item. Without such a
+// set, the KISS.EXE item itself.
+void back_to_doll_set();
+
+// A cel of the set of `cnf` went to the painter from the viewer: KISS.EXE
+// goes back to that set while the settings name the CNF they name now.
+void doll_set_left_for_painter(const std::string& cnf);
+
 // The KISS configuration file the editor and the viewer are given: file_dir
 // joined with cnf_name, or the existing file that answers to that name
 // ignoring case.

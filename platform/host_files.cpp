@@ -320,4 +320,12 @@ std::optional<std::vector<std::uint8_t>> read_file(const std::string& path, std:
     return bytes;
 }
 
+std::optional<FileStamp> file_stamp(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    return FileStamp{
+        static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec,
+        static_cast<std::uint64_t>(info.st_size)};
+}
+
 }  // namespace pela

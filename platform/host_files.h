@@ -79,4 +79,15 @@ enum class ReadFailure {
 std::optional<std::vector<std::uint8_t>> read_file(const std::string& path, std::size_t limit,
                                                    ReadFailure* failure = nullptr);
 
+// When a file was last changed and how long it is, to tell whether it
+// changed since it was read.
+struct FileStamp {
+    std::int64_t changed_ns = 0;
+    std::uint64_t size = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+// The stamp of a regular file; nothing when there is none at `path`.
+std::optional<FileStamp> file_stamp(const std::string& path);
+
 }  // namespace pela

@@ -48,6 +48,9 @@ struct MouseHardware {
     bool visible() const { return show_level >= 0; }
 };
 
+// What the window's own keys for a cel of a doll ask for.
+enum WindowCommand { WindowCommandNone, WindowCommandSaveDollCel, WindowCommandBackToSet };
+
 struct VirtualMachine {
     // Capabilities the start-up checks find.
     bool has_graphics = true;  // 16-colour graphics present (BIOS 0000:054C bit 2)
@@ -109,6 +112,13 @@ struct VirtualMachine {
     int history_request = 0;
     std::string title_notice;
     std::uint64_t title_notices = 0;
+
+    // The window's own keys for a cel of a doll open in the painter (CTRL+S
+    // saves it back, CTRL+K goes back to its set): the key asks, the drawing
+    // loop answers at rest (0 none). The subtitle says which cel is open, for
+    // the window's title ("" for none).
+    int window_command = 0;  // a WindowCommand
+    std::string window_subtitle;
 
     // Changes since start, for backends that redraw only on change.
     std::uint64_t change_count = 0;

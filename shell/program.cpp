@@ -7,6 +7,7 @@
 #include <string>
 
 #include "options/config_file.h"
+#include "options/option_menu.h"
 #include "platform/host_files.h"
 #include "platform/mouse.h"
 #include "platform/program_exit.h"
@@ -20,6 +21,8 @@
 #include "ui/gesture.h"
 #include "ui/history_keeper.h"
 #include "ui/info_window.h"
+#include "ui/window_commands.h"
+#include "viewer/doll_cel.h"
 #include "viewer/viewer.h"
 
 namespace pela {
@@ -35,6 +38,19 @@ std::string program_directory(const std::string& program_path, const std::string
     if (!directory.empty() && directory[0] == kPathSeparator) return directory;
     while (directory.starts_with("./")) directory.erase(0, 2);
     return current + directory;
+}
+
+// The window keys for a cel of a doll in the painter: CTRL+S saves it back,
+// CTRL+K goes back to its set.
+void answer_doll_command(int command) {
+    if (command == WindowCommandSaveDollCel) {
+        if (open_doll_cel() == nullptr) return;
+        editor.idle = 0;
+        save_doll_cel();
+        editor.idle = 1;
+    } else if (command == WindowCommandBackToSet) {
+        back_to_doll_set();
+    }
 }
 
 }  // namespace
@@ -159,14 +175,26 @@ void program_main(const std::string& program_path, const RunSettings& settings) 
     machine.close_handler = [] {
         if (ask_close_question()) shutdown(ExitNormal);
     };
+    set_window_command_answer(answer_doll_command);
+    bool painting = false;
     if (!settings.view_cnf.empty()) {
-        view_doll_set(settings.view_cnf);
-        shutdown(ExitNormal);
+        // The viewer alone, until a cel of the set goes to the painter.
+        if (view_doll_set(settings.view_cnf) != ViewerEnd::Paint) shutdown(ExitNormal);
+        doll_set_left_for_painter(settings.view_cnf);
+        painting = true;
     }
     select_pages(1, 0);
     info_reset();
     select_pages(0, 0);
-    info_reset();
+    if (painting) {
+        // The cel is the picture: only the text plane starts afresh.
+        clear_screen(ClearText);
+        info_show();
+        show_graphics(1);
+        load_palette_group(editor.palettes[editor.palette_group]);
+    } else {
+        info_reset();
+    }
     HistorySettings history;
     history.recovery = settings.recovery;
     history_begin(history);

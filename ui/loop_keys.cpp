@@ -12,6 +12,7 @@
 #include "ui/history_keeper.h"
 #include "ui/info_window.h"
 #include "ui/snapshot.h"
+#include "ui/window_commands.h"
 
 namespace pela {
 
@@ -63,6 +64,12 @@ void color_keys() {
 void shortcut_keys() {
     const bool commands_allowed = editor.zoom_active == 0 && editor.idle == 1;
     history_rest(commands_allowed && !machine.mouse.left && !machine.mouse.right);
+    // A window key's command waits until no button is held.
+    if (machine.window_command != WindowCommandNone && commands_allowed && !machine.mouse.left &&
+        !machine.mouse.right) {
+        answer_window_command();
+        return;
+    }
     if (key_alone(key::Help) && commands_allowed) {
         help_viewer();
         return;

@@ -25,10 +25,14 @@ enum class Found { Read, Missing, Unreadable, OverLimit };
 
 // The bytes of a file the CNF names; Missing when the directory has none.
 Found read_named_file(const std::string& directory, const std::string& name, std::size_t limit,
-                      std::vector<std::uint8_t>& bytes) {
+                      std::vector<std::uint8_t>& bytes, std::string* found_path = nullptr,
+                      std::optional<FileStamp>* stamp = nullptr) {
     if (!plain_file_name(name)) return Found::Missing;
     const std::optional<std::string> path = find_existing_file(directory, name);
     if (!path) return Found::Missing;
+    // The stamp before the bytes: a change in between is seen at the next look.
+    if (found_path) *found_path = *path;
+    if (stamp) *stamp = file_stamp(*path);
     auto read = read_regular_file(*path, limit);
     if (!read) return Found::Unreadable;
     bytes = std::move(*read);
@@ -82,6 +86,7 @@ DollSet make_doll_set(std::string cnf_text, std::vector<std::optional<SetPalette
 std::optional<DollSet> load_doll_set(const std::string& cnf_path, DollSetLimits limits) {
     // CONFIG upper-cases the name; sets unpacked from archives have kiss.cnf.
     const std::string path = resolve_existing(cnf_path);
+    const std::optional<FileStamp> cnf_stamp = file_stamp(path);
     // A CNF beyond the limit would be cut short, and a save would lose its end.
     const auto bytes = read_regular_file(path, kCnfMaxBytes + 1);
     if (!bytes || bytes->size() > kCnfMaxBytes) return std::nullopt;
@@ -103,8 +108,16 @@ std::optional<DollSet> load_doll_set(const std::string& cnf_path, DollSetLimits 
 
     // A cel file listed on several lines is read and decoded once, and every
     // line shares it; what the set takes in all is bounded.
-    std::map<std::string, std::pair<Found, std::shared_ptr<const SetCel>>> read_cels;
+    struct ReadCel {
+        Found found = Found::Missing;
+        std::shared_ptr<const SetCel> cel;
+        std::string path;
+        std::optional<FileStamp> stamp;
+    };
+    std::map<std::string, ReadCel> read_cels;
     std::vector<std::shared_ptr<const SetCel>> cels(cnf.cels.size());
+    std::vector<std::string> cel_paths(cnf.cels.size());
+    std::vector<std::optional<FileStamp>> cel_stamps(cnf.cels.size());
     std::vector<Found> cel_found(cnf.cels.size());
     std::size_t cel_bytes = 0;
     std::size_t line_pixels = 0;
@@ -114,9 +127,12 @@ std::optional<DollSet> load_doll_set(const std::string& cnf_path, DollSetLimits 
         if (it == read_cels.end()) {
             std::shared_ptr<const SetCel> cel;
             std::vector<std::uint8_t> file;
+            std::string cel_path;
+            std::optional<FileStamp> stamp;
             Found found = cel_bytes >= limits.cel_bytes
                               ? Found::OverLimit
-                              : read_named_file(directory, cnf.cels[i].file, kCelReadLimit, file);
+                              : read_named_file(directory, cnf.cels[i].file, kCelReadLimit, file,
+                                                &cel_path, &stamp);
             if (found == Found::Read) {
                 if (std::optional<SetCel> decoded = read_set_cel(file)) {
                     if (cel_bytes + decoded->image.pixels.size() > limits.cel_bytes) {
@@ -129,10 +145,12 @@ std::optional<DollSet> load_doll_set(const std::string& cnf_path, DollSetLimits 
                     found = Found::Unreadable;
                 }
             }
-            it = read_cels.emplace(key, std::make_pair(found, std::move(cel))).first;
+            it = read_cels.emplace(key, ReadCel{found, std::move(cel), cel_path, stamp}).first;
         }
-        cel_found[i] = it->second.first;
-        if (const std::shared_ptr<const SetCel>& cel = it->second.second) {
+        cel_found[i] = it->second.found;
+        cel_paths[i] = it->second.path;
+        cel_stamps[i] = it->second.stamp;
+        if (const std::shared_ptr<const SetCel>& cel = it->second.cel) {
             const std::size_t pixels = cel->image.pixels.size();
             if (line_pixels + pixels > limits.line_pixels) {
                 cel_found[i] = Found::OverLimit;
@@ -146,6 +164,9 @@ std::optional<DollSet> load_doll_set(const std::string& cnf_path, DollSetLimits 
     DollSet doll = make_shared_doll_set(std::string(bytes->begin(), bytes->end()),
                                         std::move(palettes), std::move(cels));
     doll.cnf_path = path;
+    doll.cnf_stamp = cnf_stamp;
+    doll.cel_paths = std::move(cel_paths);
+    doll.cel_stamps = std::move(cel_stamps);
     for (std::size_t i = 0; i < palette_found.size(); ++i)
         note(doll, palette_found[i], doll.cnf.palette_files[i]);
     for (std::size_t i = 0; i < cel_found.size(); ++i)
@@ -198,7 +219,44 @@ void render_set(const DollSet& doll, int set, std::uint32_t* field) {
     }
 }
 
-std::optional<int> object_at(const DollSet& doll, int set, int x, int y) {
+std::vector<std::string> reread_changed_cels(DollSet& doll) {
+    std::vector<std::string> reread;
+    if (doll.cnf_path.empty()) return reread;  // made in memory
+    const std::string directory = split_path(doll.cnf_path).first;
+    doll.cel_paths.resize(doll.cnf.cels.size());
+    doll.cel_stamps.resize(doll.cnf.cels.size());
+    std::map<std::string, bool> looked_at;  // each file once, however many lines name it
+    for (std::size_t i = 0; i < doll.cnf.cels.size(); ++i) {
+        const std::string& name = doll.cnf.cels[i].file;
+        const std::string key = upper_case(name);
+        if (looked_at.contains(key) || !plain_file_name(name)) continue;
+        looked_at[key] = true;
+        const std::optional<std::string> path = find_existing_file(directory, name);
+        const std::optional<FileStamp> stamp = path ? file_stamp(*path) : std::nullopt;
+        if (!path || (*path == doll.cel_paths[i] && stamp == doll.cel_stamps[i])) continue;
+        std::vector<std::uint8_t> file;
+        std::string cel_path;
+        std::optional<FileStamp> read_stamp;
+        std::shared_ptr<const SetCel> cel;
+        if (read_named_file(directory, name, kCelReadLimit, file, &cel_path, &read_stamp) ==
+            Found::Read)
+            if (std::optional<SetCel> decoded = read_set_cel(file))
+                cel = std::make_shared<const SetCel>(std::move(*decoded));
+        for (std::size_t j = i; j < doll.cnf.cels.size(); ++j) {
+            if (upper_case(doll.cnf.cels[j].file) != key) continue;
+            doll.cels[j] = cel;
+            doll.cel_paths[j] = cel_path;
+            doll.cel_stamps[j] = read_stamp;
+        }
+        for (std::vector<std::string>* list : {&doll.missing, &doll.unreadable, &doll.over_limit})
+            std::erase(*list, name);
+        if (!cel) note(doll, Found::Unreadable, name);
+        reread.push_back(name);
+    }
+    return reread;
+}
+
+std::optional<std::size_t> cel_line_at(const DollSet& doll, int set, int x, int y) {
     for (std::size_t i = 0; i < doll.cnf.cels.size(); ++i) {
         const CnfCel& line = doll.cnf.cels[i];
         if (!doll.cels[i] || !shown_in(doll, line, set)) continue;
@@ -207,9 +265,15 @@ std::optional<int> object_at(const DollSet& doll, int set, int x, int y) {
         const int cx = x - at.x - cel.x_offset;
         const int cy = y - at.y - cel.y_offset;
         if (cx < 0 || cy < 0 || cx >= cel.image.width || cy >= cel.image.height) continue;
-        if (cel.image.at(cx, cy) != 0) return line.object;
+        if (cel.image.at(cx, cy) != 0) return i;
     }
     return std::nullopt;
+}
+
+std::optional<int> object_at(const DollSet& doll, int set, int x, int y) {
+    const std::optional<std::size_t> line = cel_line_at(doll, set, x, y);
+    if (!line) return std::nullopt;
+    return doll.cnf.cels[*line].object;
 }
 
 bool click_object(DollSet& doll, int object) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/host_files.h"
 #include "viewer/cnf.h"
 #include "viewer/set_files.h"
 
@@ -36,6 +37,11 @@ struct DollSet {
     std::vector<std::string> missing;     // cel and palette files the directory lacks
     std::vector<std::string> unreadable;  // present, but no cel or palette file the viewer knows
     std::vector<std::string> over_limit;  // cel files left out: the set would take too much
+    // What was read from disk, by cel line, so that a file changed since can
+    // be read again: its path ("" when missing) and its stamp at that time.
+    std::vector<std::string> cel_paths;
+    std::vector<std::optional<FileStamp>> cel_stamps;
+    std::optional<FileStamp> cnf_stamp;
 };
 
 // Reads the CNF (found ignoring the case of its name) and, from its
@@ -56,6 +62,16 @@ std::string doll_set_cnf_with_positions(const DollSet& doll);
 // first, each at its object's position plus its own offsets, colour 0
 // transparent, in the set's palette group of its palette file.
 void render_set(const DollSet& doll, int set, std::uint32_t* field);
+
+// Reads again every cel file of a set read from disk that changed there
+// since (or that was missing and now is there): the lines naming it share the
+// new cel. Gives the names read again; one that no longer reads is noted
+// as unreadable and drawn no more.
+std::vector<std::string> reread_changed_cels(DollSet& doll);
+
+// The cel line whose visible pixel lies at field point (x, y) in set `set`,
+// the topmost one; nothing over the background.
+std::optional<std::size_t> cel_line_at(const DollSet& doll, int set, int x, int y);
 
 // The object whose visible pixel lies at field point (x, y) in set `set`,
 // the topmost one; nothing over the background.

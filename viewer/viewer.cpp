@@ -1,11 +1,13 @@
 #include "viewer/viewer.h"
 
 #include <algorithm>
+#include <memory>
 #include <new>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/backend.h"
 #include "platform/host_files.h"
 #include "platform/key_codes.h"
 #include "platform/keyboard.h"
@@ -18,6 +20,7 @@
 #include "state/waits.h"
 #include "ui/confirm.h"
 #include "ui/gesture.h"
+#include "viewer/doll_cel.h"
 #include "viewer/doll_set.h"
 
 namespace pela {
@@ -30,6 +33,8 @@ constexpr int kTextRowHeight = 16;      // pixels of one text row
 constexpr std::size_t kLineWidth = 79;  // the last column would scroll the text plane
 constexpr std::size_t kShownName = 24;  // a file name longer than this is cut on the line
 constexpr std::uint32_t kBarColor = 0;  // the solid rows under the message lines
+constexpr std::uint64_t kDoubleClickUs = 500'000;  // the second press of a double click, at most
+constexpr int kDoubleClickReach = 4;               // pixels it may stand from the first
 
 int shown_set = -1;
 
@@ -44,9 +49,14 @@ struct View {
     std::string note;      // the result of the last save, shown before the problems
     std::string problems;  // what could not be read, built once for the message line
     std::vector<std::uint32_t> field;
+    std::uint64_t last_click_us = 0;  // when the last click on the field ended, 0 for none
+    int last_click_x = 0, last_click_y = 0;
 };
 
 View* active_view = nullptr;  // the running viewer's, for the question before leaving
+// The set whose cel went to the painter, as the user left it (set, scroll,
+// moved positions), for the way back.
+std::unique_ptr<View> kept_view;
 
 // The screen rows the field may take: all of them, or those above the
 // message lines, which stand on a solid bar of their own and never hide the
@@ -123,7 +133,7 @@ void show_messages(const View& view) {
     if (!problems.empty()) write_row(25 - kMessageRows, TextYellow, problems);
     write_row(24, TextCyan,
               "SET " + std::to_string(view.set) +
-                  "  0-9 SET  DRAG MOVE  CURSOR SCROLL  S SAVE CNF  H HIDE  ESC END");
+                  "  0-9 SET  DRAG MOVE  E PAINT  I WHICH  S SAVE CNF  H HIDE  ESC END");
 }
 
 // The field of the set on the screen, the border around it.
@@ -246,6 +256,158 @@ void press_at(View& view, Pointer at) {
     });
 }
 
+// The topmost cel line under the screen pixel `at`, if any.
+std::optional<std::size_t> cel_line_under(const View& view, Pointer at) {
+    if (!view.loaded || at.y >= view_height(view)) return std::nullopt;
+    return cel_line_at(view.doll, view.set, at.x - field_left(view), at.y - field_top(view));
+}
+
+std::string shown_name(const std::string& name) {
+    return name.size() > kShownName ? name.substr(0, kShownName) + "..." : name;
+}
+
+// Which cel is under the pointer, for the message line: its file, object,
+// fix (clicks left of the CNF's) and sets.
+std::string cel_under_text(const View& view, Pointer at) {
+    const std::optional<std::size_t> line = cel_line_under(view, at);
+    if (!line) return "NO CEL UNDER THE POINTER";
+    const CnfCel& cel = view.doll.cnf.cels[*line];
+    std::string text = shown_name(cel.file) + "  OBJECT #" + std::to_string(cel.object);
+    text += "  FIX " + std::to_string(view.doll.fix[cel.object]);
+    if (cel.fix > 0) text += " OF " + std::to_string(cel.fix);
+    text += "  SETS";
+    for (int set = 0; set < kCnfSets; ++set)
+        if (cel.sets >> set & 1) text += " " + std::to_string(set);
+    if (cel.sets == 0) text += " NONE";
+    if (const auto& palette = view.doll.cnf.palette_files;
+        cel.palette_file < static_cast<int>(palette.size()))
+        text += "  PALETTE " + shown_name(palette[cel.palette_file]);
+    return text;
+}
+
+void refuse_paint(View& view, const std::string& why) {
+    view.note = why;
+    beep();
+    show_messages(view);
+}
+
+// Opens the topmost cel under `at` in the painter, where it sits on the
+// screen; a field larger than the screen scrolls first, as little as needs
+// be, so that the whole cel is on it. False, with the reason on the message
+// line, when it cannot be painted.
+bool paint_cel_under(View& view, Pointer at) {
+    const std::optional<std::size_t> line = cel_line_under(view, at);
+    if (!line) {
+        refuse_paint(view, "NO CEL UNDER THE POINTER");
+        return false;
+    }
+    const CnfCel& cnf_cel = view.doll.cnf.cels[*line];
+    const SetCel& cel = *view.doll.cels[*line];
+    const std::string refused = "Cannot PAINT " + shown_name(cnf_cel.file) + ": ";
+    if (cel.bits == 8) {
+        refuse_paint(view, refused + "8 BITS A PIXEL, THE PAINTER HAS 16 COLOURS");
+        return false;
+    }
+    if (cel.image.width > kScreenWidth || cel.image.height > kScreenHeight) {
+        refuse_paint(view, refused + "LARGER THAN THE SCREEN");
+        return false;
+    }
+    const CnfPosition place = *view.doll.sets[view.set].position(cnf_cel.object);
+    const int x0 = place.x + cel.x_offset;
+    const int y0 = place.y + cel.y_offset;
+    // The painter shows every row of the screen, the message lines' too.
+    if (view.doll.cnf.width > kScreenWidth)
+        view.scroll_x = std::clamp(view.scroll_x, x0 + cel.image.width - kScreenWidth, x0);
+    if (view.doll.cnf.height > view_height(view))
+        view.scroll_y = std::clamp(view.scroll_y, y0 + cel.image.height - kScreenHeight, y0);
+    clamp_scroll(view);
+    const std::string reason =
+        paint_doll_cel(view.doll, *line, view.set, field_left(view) + x0, field_top(view) + y0);
+    if (!reason.empty()) {
+        show_set(view);
+        refuse_paint(view, refused + reason);
+        return false;
+    }
+    view.note.clear();
+    return true;
+}
+
+// The screen of `view`, drawn whole.
+void show_view(View& view) {
+    mouse_cursor(0);
+    full_range();
+    show_true_color(true);
+    shown_set = view.set;
+    show_set(view);
+    show_messages(view);
+    mouse_cursor(1);
+}
+
+// The set read from its files: nothing of it shown yet.
+std::unique_ptr<View> read_view(const std::string& cnf_path) {
+    auto view = std::make_unique<View>();
+    std::optional<DollSet> doll;
+    bool out_of_memory = false;
+    try {
+        doll = load_doll_set(cnf_path);
+    } catch (const std::bad_alloc&) {
+        // Whatever a set asks for, the program and its unsaved picture live on.
+        doll.reset();
+        out_of_memory = true;
+    }
+    if (doll) {
+        view->doll = std::move(*doll);
+        view->loaded = true;
+        // The first set the file has; set 0 when it has none.
+        for (int set = 0; set < kCnfSets; ++set)
+            if (view->doll.cnf.sets[set].given) {
+                view->set = set;
+                break;
+            }
+        view->problems = problems_text(view->doll);
+    } else {
+        view->note = (out_of_memory ? "NOT ENOUGH MEMORY FOR " : "Cannot OPEN ") +
+                     split_path(cnf_path).second;
+    }
+    return view;
+}
+
+// The set to show for `cnf_path`: the one kept from the last visit when it
+// is that file and its CNF is unchanged, its cels changed on disk read
+// again; else the set read afresh, once the user agreed to drop the kept
+// set's moved positions (no keeps the kept set).
+std::unique_ptr<View> view_for(const std::string& cnf_path) {
+    std::unique_ptr<View> kept = std::move(kept_view);
+    if (kept && kept->loaded) {
+        const std::string path = resolve_existing(cnf_path);
+        if (kept->doll.cnf_path == path && file_stamp(path) == kept->doll.cnf_stamp) {
+            const std::vector<std::string> reread = reread_changed_cels(kept->doll);
+            if (!reread.empty()) {
+                kept->note = "READ AGAIN";
+                for (const std::string& name : reread) kept->note += " " + shown_name(name);
+                kept->problems = problems_text(kept->doll);
+            }
+            return kept;
+        }
+        active_view = kept.get();
+        show_view(*kept);
+        const bool drop = viewer_confirm_drop_positions();
+        active_view = nullptr;
+        if (!drop) {
+            kept->note = "STILL " + split_path(kept->doll.cnf_path).second;
+            return kept;
+        }
+    }
+    return read_view(cnf_path);
+}
+
+bool double_click(const View& view, Pointer at) {
+    return view.last_click_us != 0 && machine.backend != nullptr &&
+           machine.backend->now_us() - view.last_click_us <= kDoubleClickUs &&
+           std::abs(at.x - view.last_click_x) <= kDoubleClickReach &&
+           std::abs(at.y - view.last_click_y) <= kDoubleClickReach;
+}
+
 }  // namespace
 
 int viewer_shown_set() {
@@ -274,49 +436,26 @@ bool viewer_confirm_drop_positions() {
     return yes;
 }
 
-void view_doll_set(const std::string& cnf_path) {
-    View view;
+ViewerEnd view_doll_set(const std::string& cnf_path) {
     // A yes to closing the window asks about moved positions too.
     set_quit_check(viewer_confirm_drop_positions);
     struct Closed {
         ~Closed() { set_quit_check(nullptr); }
     } closed;
-    std::optional<DollSet> doll;
-    bool out_of_memory = false;
-    try {
-        doll = load_doll_set(cnf_path);
-    } catch (const std::bad_alloc&) {
-        // Whatever a set asks for, the program and its unsaved picture live on.
-        doll.reset();
-        out_of_memory = true;
-    }
-    if (doll) {
-        view.doll = std::move(*doll);
-        view.loaded = true;
-        // The first set the file has; set 0 when it has none.
-        for (int set = 0; set < kCnfSets; ++set)
-            if (view.doll.cnf.sets[set].given) {
-                view.set = set;
-                break;
-            }
-        view.problems = problems_text(view.doll);
-    } else {
-        view.note = (out_of_memory ? "NOT ENOUGH MEMORY FOR " : "Cannot OPEN ") +
-                    split_path(cnf_path).second;
-    }
+    // A window key pressed before means nothing here.
+    machine.window_command = WindowCommandNone;
+    std::unique_ptr<View> owned = view_for(cnf_path);
+    View& view = *owned;
     active_view = &view;
-
-    mouse_cursor(0);
-    full_range();
-    show_true_color(true);
-    shown_set = view.set;
-    show_set(view);
-    show_messages(view);
-    mouse_cursor(1);
+    show_view(view);
     wait_release();
 
+    ViewerEnd end = ViewerEnd::Left;
     bool save_key_down = false;
     bool hide_key_down = false;
+    bool paint_key_down = false;
+    bool which_key_down = false;
+    std::string which_shown;
     for (;;) {
         key_flush();
         if (key_alone(key::Esc)) {
@@ -349,6 +488,27 @@ void view_doll_set(const std::string& cnf_path) {
             show_messages(view);
         }
         hide_key_down = hide_now;
+        // While I is held, the line says which cel is under the pointer.
+        const bool which_now = key_alone(key::I);
+        if (which_now) {
+            const std::string text = cel_under_text(view, pointer());
+            if (text != which_shown) {
+                which_shown = text;
+                view.note = text;
+                show_messages(view);
+            }
+        } else if (which_key_down) {
+            which_shown.clear();
+            view.note.clear();
+            show_messages(view);
+        }
+        which_key_down = which_now;
+        const bool paint_now = key_alone(key::E);
+        if (paint_now && !paint_key_down && paint_cel_under(view, pointer())) {
+            end = ViewerEnd::Paint;
+            break;
+        }
+        paint_key_down = paint_now;
         if (const std::int16_t direction = key_direction(); direction != DirectionNone) {
             const int old_x = view.scroll_x, old_y = view.scroll_y;
             if (direction & DirectionLeft) view.scroll_x -= kScrollStep;
@@ -359,7 +519,22 @@ void view_doll_set(const std::string& cnf_path) {
             if (view.scroll_x != old_x || view.scroll_y != old_y) show_set(view);
             wait_ticks(2);
         }
-        if (mouse_get(MouseLeft)) press_at(view, pointer());
+        if (mouse_get(MouseLeft)) {
+            const Pointer at = pointer();
+            if (double_click(view, at)) {
+                view.last_click_us = 0;
+                if (paint_cel_under(view, at)) {
+                    end = ViewerEnd::Paint;
+                    break;
+                }
+                while (mouse_get(MouseLeft)) key_flush();
+                continue;
+            }
+            press_at(view, at);
+            view.last_click_us = machine.backend != nullptr ? machine.backend->now_us() : 0;
+            view.last_click_x = at.x;
+            view.last_click_y = at.y;
+        }
     }
 
     mouse_cursor(0);
@@ -368,6 +543,14 @@ void view_doll_set(const std::string& cnf_path) {
     show_true_color(false);
     shown_set = -1;
     active_view = nullptr;
+    machine.window_command = WindowCommandNone;
+    // A set whose cel is in the painter waits for the way back.
+    if (end == ViewerEnd::Paint) kept_view = std::move(owned);
+    return end;
+}
+
+bool viewer_keeps_set() {
+    return kept_view != nullptr;
 }
 
 }  // namespace pela

@@ -4,17 +4,30 @@
 // away), a drag on empty space or the cursor keys scroll a field larger than
 // the screen, S writes the positions back into the CNF's set lines, H hides
 // the message lines, ESC or closing the window ends it (asking first when
-// moved positions are not saved).
+// moved positions are not saved). E or a double click on the doll opens the
+// cel under the pointer in the painter; while I is held the message line
+// says which cel that is.
 #pragma once
 
 #include <string>
 
 namespace pela {
 
+// How the viewer ended: the user left it, or chose a cel to paint (E or a
+// double click on the doll), which is now the painter's picture.
+enum class ViewerEnd { Left, Paint };
+
 // Runs the viewer on the CNF at `cnf_path` until the user leaves it. Draws on
 // the true-colour layer and the text plane; on return the true-colour layer
-// is off and the text plane cleared, the graphics as they were.
-void view_doll_set(const std::string& cnf_path);
+// is off and the text plane cleared, the graphics as they were, unless a cel
+// went to the painter. Then the set stays as the user left it (set, scroll,
+// moved positions) for the next call on the same CNF, which reads again the
+// cels changed on disk meanwhile; a call on another CNF, or on this one
+// changed on disk, asks before dropping the kept set's moved positions.
+ViewerEnd view_doll_set(const std::string& cnf_path);
+
+// Whether a set is kept for the way back from the painter.
+bool viewer_keeps_set();
 
 // The set the viewer shows (0..9), or -1 while it is not running.
 int viewer_shown_set();
