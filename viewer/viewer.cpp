@@ -539,6 +539,8 @@ ViewerEnd view_doll_set(const std::string& cnf_path) {
 
     mouse_cursor(0);
     wait_release();
+    // E is a colour key of the painter: it must be up before the painter reads it.
+    while (key_held(key::E)) key_flush();
     clear_screen(ClearText);
     show_true_color(false);
     shown_set = -1;
