@@ -65,6 +65,7 @@ const StateField kEditorFields[] = {
      {},
      [](const FieldIndexes&) -> long { return history_figures().position; }},
     {"history_steps", {}, [](const FieldIndexes&) -> long { return history_figures().steps; }},
+    {"doll_cel", {}, nullptr, [](const FieldIndexes&) { return machine.window_subtitle; }},
 };
 
 }  // namespace

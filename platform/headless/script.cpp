@@ -371,7 +371,8 @@ bool Parser::argument(const ArgumentForm& arg, Tokenizer& tokens, ScriptLine& li
         case ArgKind::Choice: {
             const auto word = tokens.word();
             int count = 0;
-            for (; count < 3 && !arg.choices[count].empty(); ++count)
+            for (; count < static_cast<int>(arg.choices.size()) && !arg.choices[count].empty();
+                 ++count)
                 if (word && *word == arg.choices[count]) {
                     line.numbers.push_back(count);
                     return true;

@@ -43,6 +43,11 @@ constexpr ArgumentForm choice(std::string_view first, std::string_view second,
                               std::string_view third) {
     return {ArgKind::Choice, false, 0, {first, second, third}};
 }
+constexpr ArgumentForm choice(std::string_view first, std::string_view second,
+                              std::string_view third, std::string_view fourth,
+                              std::string_view fifth) {
+    return {ArgKind::Choice, false, 0, {first, second, third, fourth, fifth}};
+}
 constexpr ArgumentForm kButton = choice("left", "right");
 
 std::string quoted(const std::string& text) {
@@ -292,11 +297,17 @@ void save_text(HeadlessBackend& runner, const ScriptLine& line) {
     if (!out) runner.fail(line, "to write " + line.text);
 }
 
-// The undo history's window keys: a step is asked for only while the
-// drawing loop is at rest, as in the window.
+// The window's keys, as in the window: the undo history's ask for a step only
+// while the drawing loop is at rest; those for a cel of a doll in the painter
+// (CTRL+S, CTRL+K) ask at any time and the drawing loop answers at rest.
 void window_key(HeadlessBackend&, const ScriptLine& line) {
-    if (machine.at_rest && !machine.child_running)
-        machine.history_request = line.numbers[0] == 0 ? -1 : 1;
+    if (machine.child_running) return;
+    const long key = line.numbers[0];
+    if (key >= 3) {
+        machine.window_command = key == 3 ? WindowCommandSaveDollCel : WindowCommandBackToSet;
+        return;
+    }
+    if (machine.at_rest) machine.history_request = key == 0 ? -1 : 1;
 }
 
 void expect_title(HeadlessBackend& runner, const ScriptLine& line) {
@@ -335,7 +346,10 @@ const std::vector<CommandForm>& script_commands() {
         {"keyup", {of(ArgKind::Key)}, kInput, key_up},
         {"tap", {of(ArgKind::Key), ms_or(60)}, kInput, nullptr, expand_tap},
         {"type", {of(ArgKind::Typed)}, kInput, type},
-        {"window-key", {choice("CTRL+Z", "CTRL+Y", "CTRL+SHIFT+Z")}, kInput, window_key},
+        {"window-key",
+         {choice("CTRL+Z", "CTRL+Y", "CTRL+SHIFT+Z", "CTRL+S", "CTRL+K")},
+         kInput,
+         window_key},
         // Signals
         {"signal", {choice("TERM", "HUP", "INT")}, kInput, send_signal},
         // Checks

@@ -33,7 +33,7 @@ struct ArgumentForm {
     ArgKind kind = ArgKind::Number;
     bool optional = false;                      // may be left off at the end of the line
     long fallback = 0;                          // the value when left off
-    std::array<std::string_view, 3> choices{};  // two or three words
+    std::array<std::string_view, 5> choices{};  // two to five words
 };
 
 // Lines of input only mean something while the program runs; checks and
