@@ -96,9 +96,12 @@ std::optional<DollSet> load_doll_set(const std::string& cnf_path, DollSetLimits 
 
     std::vector<std::optional<SetPalette>> palettes(cnf.palette_files.size());
     std::vector<Found> palette_found;
+    std::vector<std::string> palette_paths(palettes.size());
+    std::vector<std::optional<FileStamp>> palette_stamps(palettes.size());
     for (std::size_t i = 0; i < palettes.size(); ++i) {
         std::vector<std::uint8_t> file;
-        Found found = read_named_file(directory, cnf.palette_files[i], kPaletteReadLimit, file);
+        Found found = read_named_file(directory, cnf.palette_files[i], kPaletteReadLimit, file,
+                                      &palette_paths[i], &palette_stamps[i]);
         if (found == Found::Read) {
             palettes[i] = read_set_palette(file);
             if (!palettes[i]) found = Found::Unreadable;
@@ -167,6 +170,8 @@ std::optional<DollSet> load_doll_set(const std::string& cnf_path, DollSetLimits 
     doll.cnf_stamp = cnf_stamp;
     doll.cel_paths = std::move(cel_paths);
     doll.cel_stamps = std::move(cel_stamps);
+    doll.palette_paths = std::move(palette_paths);
+    doll.palette_stamps = std::move(palette_stamps);
     for (std::size_t i = 0; i < palette_found.size(); ++i)
         note(doll, palette_found[i], doll.cnf.palette_files[i]);
     for (std::size_t i = 0; i < cel_found.size(); ++i)
@@ -225,6 +230,25 @@ std::vector<std::string> reread_changed_cels(DollSet& doll) {
     const std::string directory = split_path(doll.cnf_path).first;
     doll.cel_paths.resize(doll.cnf.cels.size());
     doll.cel_stamps.resize(doll.cnf.cels.size());
+    doll.palette_paths.resize(doll.palettes.size());
+    doll.palette_stamps.resize(doll.palettes.size());
+    for (std::size_t i = 0; i < doll.palettes.size(); ++i) {
+        const std::string& name = doll.cnf.palette_files[i];
+        if (!plain_file_name(name)) continue;
+        const std::optional<std::string> path = find_existing_file(directory, name);
+        if (!path ||
+            (*path == doll.palette_paths[i] && file_stamp(*path) == doll.palette_stamps[i]))
+            continue;
+        std::vector<std::uint8_t> file;
+        doll.palettes[i].reset();
+        if (read_named_file(directory, name, kPaletteReadLimit, file, &doll.palette_paths[i],
+                            &doll.palette_stamps[i]) == Found::Read)
+            doll.palettes[i] = read_set_palette(file);
+        for (std::vector<std::string>* list : {&doll.missing, &doll.unreadable})
+            std::erase(*list, name);
+        if (!doll.palettes[i]) note(doll, Found::Unreadable, name);
+        reread.push_back(name);
+    }
     std::map<std::string, bool> looked_at;  // each file once, however many lines name it
     for (std::size_t i = 0; i < doll.cnf.cels.size(); ++i) {
         const std::string& name = doll.cnf.cels[i].file;

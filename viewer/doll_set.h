@@ -41,6 +41,8 @@ struct DollSet {
     // be read again: its path ("" when missing) and its stamp at that time.
     std::vector<std::string> cel_paths;
     std::vector<std::optional<FileStamp>> cel_stamps;
+    std::vector<std::string> palette_paths;  // the same by palette file number
+    std::vector<std::optional<FileStamp>> palette_stamps;
     std::optional<FileStamp> cnf_stamp;
 };
 
@@ -63,7 +65,7 @@ std::string doll_set_cnf_with_positions(const DollSet& doll);
 // transparent, in the set's palette group of its palette file.
 void render_set(const DollSet& doll, int set, std::uint32_t* field);
 
-// Reads again every cel file of a set read from disk that changed there
+// Reads again every cel and palette file of a set read from disk that changed there
 // since (or that was missing and now is there): the lines naming it share the
 // new cel. Gives the names read again; one that no longer reads is noted
 // as unreadable and drawn no more.
