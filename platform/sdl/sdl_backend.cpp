@@ -99,6 +99,22 @@ int history_step_for(const SDL_Keysym& keysym) {
     return 0;
 }
 
+// CTRL+S saves a cel of a doll in the painter back, CTRL+K goes back to its
+// set (by the letter the layout puts there); WindowCommandNone for any other
+// key. A child program on the text plane gets them as its own keys.
+WindowCommand doll_command_for(const SDL_Keysym& keysym) {
+    if ((keysym.mod & KMOD_CTRL) == 0 || machine.child_running) return WindowCommandNone;
+    if (keysym.sym == SDLK_s) return WindowCommandSaveDollCel;
+    if (keysym.sym == SDLK_k) return WindowCommandBackToSet;
+    return WindowCommandNone;
+}
+
+// The window's title: the program's name, and the cel of a doll in the painter.
+std::string window_title() {
+    if (machine.window_subtitle.empty()) return kWindowTitle;
+    return std::string(kWindowTitle) + " - " + machine.window_subtitle;
+}
+
 SDL_Rect to_rect(const PictureLayout& layout) {
     return {layout.x, layout.y, layout.width, layout.height};
 }
@@ -368,7 +384,8 @@ void SdlBackend::poll(PollKind kind) {
     if (kind == PollKind::TickStop) return;
     if (title_until_us_ != 0 && now_us() >= title_until_us_) {
         title_until_us_ = 0;
-        SDL_SetWindowTitle(window_, kWindowTitle);
+        subtitle_shown_ = machine.window_subtitle;
+        SDL_SetWindowTitle(window_, window_title().c_str());
     }
     // The undo history's step after each move.
     if (machine.title_notices != title_notices_shown_) {
@@ -376,6 +393,10 @@ void SdlBackend::poll(PollKind kind) {
         SDL_SetWindowTitle(window_,
                            (std::string(kWindowTitle) + " - " + machine.title_notice).c_str());
         title_until_us_ = now_us() + kTitleNoticeUs;
+    }
+    if (title_until_us_ == 0 && machine.window_subtitle != subtitle_shown_) {
+        subtitle_shown_ = machine.window_subtitle;
+        SDL_SetWindowTitle(window_, window_title().c_str());
     }
     if (test_dump_asked) write_test_dump();
     const bool waiting_for_tick = kind == PollKind::Ticks && machine.timer_hooked;
@@ -640,6 +661,11 @@ void SdlBackend::apply_key(const SDL_KeyboardEvent& key, bool down) {
         // The undo history's keys are the window's; they ask for a step only
         // while the drawing loop is at rest, and elsewhere do nothing.
         if (down && machine.at_rest) machine.history_request = step;
+        return;
+    }
+    if (const WindowCommand command = doll_command_for(key.keysym); command != WindowCommandNone) {
+        // The loops answer it at rest; the letter never reaches them.
+        if (down && !key.repeat) machine.window_command = command;
         return;
     }
     if (is_window_key(scancode)) {

@@ -132,6 +132,7 @@ class SdlBackend : public Backend {
     std::function<std::string()> screenshot_directory_;
     std::uint64_t title_until_us_ = 0;       // when the title's notice gives way, 0 when none
     std::uint64_t title_notices_shown_ = 0;  // the machine's title notices shown so far
+    std::string subtitle_shown_;             // the machine's window subtitle the title shows
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
