@@ -75,6 +75,7 @@ deb: deps build
 # The README's screenshots and the icon are drawn by the program itself.
 screenshots: build
 	bash doc/screenshots/make_screenshots.sh $(BUILD_DIR)/pela-headless
+	bash doc/screenshots/make_doll_screenshots.sh $(BUILD_DIR)/pela-headless
 
 icons: build
 	python3 doc/icon/make_icons.py $(BUILD_DIR)/pela-headless

@@ -218,7 +218,10 @@ void follow_drag(Pointer start, Moved moved) {
     }
 }
 
-void press_at(View& view, Pointer at) {
+// A press on the field: a drag moves the object under it or scrolls. True
+// when it was a plain click on an object free to move, which left it where it
+// was: the first half of a double click (a click that lowers a fix is not).
+bool press_at(View& view, Pointer at) {
     const int fx = at.x - field_left(view);
     const int fy = at.y - field_top(view);
     // Under the message lines no object is picked: the field does not reach there.
@@ -230,7 +233,7 @@ void press_at(View& view, Pointer at) {
             view.note = "FIXED (" + std::to_string(view.doll.fix[*object]) + " MORE CLICKS)";
             show_messages(view);
             wait_release();
-            return;
+            return false;
         }
         view.note.clear();
         show_messages(view);
@@ -243,7 +246,7 @@ void press_at(View& view, Pointer at) {
                         grabbed.y + dy - now.y);
             show_set(view);
         });
-        return;
+        return *view.doll.sets[view.set].position(*object) == grabbed;
     }
     // Empty space: the drag scrolls a field larger than the screen.
     const int start_x = view.scroll_x, start_y = view.scroll_y;
@@ -254,6 +257,7 @@ void press_at(View& view, Pointer at) {
         clamp_scroll(view);
         if (view.scroll_x != old_x || view.scroll_y != old_y) show_set(view);
     });
+    return false;
 }
 
 // The topmost cel line under the screen pixel `at`, if any.
@@ -530,8 +534,9 @@ ViewerEnd view_doll_set(const std::string& cnf_path) {
                 while (mouse_get(MouseLeft)) key_flush();
                 continue;
             }
-            press_at(view, at);
-            view.last_click_us = machine.backend != nullptr ? machine.backend->now_us() : 0;
+            const bool plain = press_at(view, at);
+            view.last_click_us =
+                plain && machine.backend != nullptr ? machine.backend->now_us() : 0;
             view.last_click_x = at.x;
             view.last_click_y = at.y;
         }

@@ -16,6 +16,8 @@ mkdir "$out/screens" "$out/icons"
 SCREENSHOT_WORK_DIR=$out/work bash "$source/doc/screenshots/make_screenshots.sh" "$runner" \
     "$out/screens" >/dev/null ||
     fail "make_screenshots.sh"
+bash "$source/doc/screenshots/make_doll_screenshots.sh" "$runner" "$out/screens" >/dev/null ||
+    fail "make_doll_screenshots.sh"
 for kept in "$source"/doc/screenshots/*.png; do
     [ -s "$out/screens/$(basename "$kept")" ] || fail "guide.pela no longer makes $(basename "$kept")"
 done
