@@ -102,6 +102,7 @@ int run_script(const std::string& source, const RunOptions& options) {
     try {
         RunSettings settings;
         settings.recovery = options.recovery;
+        settings.recovery_writes_in_loop = true;
         // Absolute, since start-up changes into the program's directory.
         if (!options.view_cnf.empty())
             settings.view_cnf = options.view_cnf.front() == '/'

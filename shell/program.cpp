@@ -197,6 +197,7 @@ void program_main(const std::string& program_path, const RunSettings& settings) 
     }
     HistorySettings history;
     history.recovery = settings.recovery;
+    history.write_in_loop = settings.recovery_writes_in_loop;
     history_begin(history);
     mouse_cursor(1);
     while (main_loop() != 0) {

@@ -19,6 +19,9 @@ struct RunSettings {
     // The undo history's recovery file (kept in the program's home, offered
     // at the next start when a run did not end).
     bool recovery = true;
+    // Recovery writes finish before the loop goes on (the scripted runner,
+    // whose virtual clock outruns a writer thread).
+    bool recovery_writes_in_loop = false;
 };
 
 std::int16_t startup(const std::string& program_path);

@@ -201,6 +201,7 @@ void keep_recovery(bool at_once) {
     if (!recovery_on() || keeper.serial == keeper.written_serial) return;
     if (keeper.history.equals_current(keeper.clean)) {
         if (keeper.file_present) writer.remove(keeper.own_path);
+        if (keeper.settings.write_in_loop) writer.wait_idle();
         keeper.file_present = false;
         keeper.written_serial = keeper.serial;
         return;
@@ -210,6 +211,7 @@ void keep_recovery(bool at_once) {
         now - keeper.last_write_us < keeper.settings.keep_every_us)
         return;
     writer.write(keeper.own_path, encode_current());
+    if (keeper.settings.write_in_loop) writer.wait_idle();
     keeper.file_present = true;
     keeper.ever_written = true;
     keeper.last_write_us = now;

@@ -19,6 +19,7 @@ namespace pela {
 struct HistorySettings {
     bool recovery = true;                      // keep a recovery file and offer old ones
     std::uint64_t keep_every_us = 10'000'000;  // the longest work a crash may lose
+    bool write_in_loop = false;                // each write done before the loop goes on
 };
 
 // At start, after the screen is set up: offers a recovery file left by a run
