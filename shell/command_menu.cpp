@@ -16,6 +16,7 @@
 #include "ui/help_viewer.h"
 #include "ui/info_window.h"
 #include "ui/pull_down_menu.h"
+#include "viewer/viewer.h"
 #include "zoom/zoom_mode.h"
 
 namespace pela {
@@ -77,7 +78,7 @@ std::int16_t command_menu() {
             help_viewer();
             break;
         case ItemQuit:
-            if (confirm_quit() == 1) return 0;
+            if (confirm_quit() == 1 && viewer_confirm_drop_kept_set()) return 0;
             break;
         default:
             break;  // cancelled

@@ -44,7 +44,6 @@ std::string program_directory(const std::string& program_path, const std::string
 // CTRL+K goes back to its set.
 void answer_doll_command(int command) {
     if (command == WindowCommandSaveDollCel) {
-        if (open_doll_cel() == nullptr) return;
         editor.idle = 0;
         save_doll_cel();
         editor.idle = 1;
@@ -176,6 +175,8 @@ void program_main(const std::string& program_path, const RunSettings& settings) 
         if (ask_close_question()) shutdown(ExitNormal);
     };
     set_window_command_answer(answer_doll_command);
+    // The cel of a doll open for CTRL+S follows the history's steps.
+    set_step_marks(doll_cel_mark, follow_doll_cel_mark);
     bool painting = false;
     if (!settings.view_cnf.empty()) {
         // The viewer alone, until a cel of the set goes to the painter.

@@ -137,6 +137,12 @@ struct Keeper {
 
 Keeper keeper;
 RecoveryWriter writer;
+StepMarkRead step_mark_read = nullptr;
+StepMarkApply step_mark_apply = nullptr;
+
+std::uint32_t read_step_mark() {
+    return step_mark_read != nullptr ? step_mark_read() : 0;
+}
 
 void capture_state(std::vector<std::uint8_t>& out) {
     out.resize(kStateBytes);
@@ -231,6 +237,7 @@ void move_step(int request) {
     const bool moved = request < 0 ? keeper.history.back() : keeper.history.forward();
     if (moved) {
         apply_state(keeper.history.current());
+        if (step_mark_apply != nullptr) step_mark_apply(keeper.history.mark());
         ++keeper.serial;
         info_show();
         note_seen();
@@ -423,7 +430,7 @@ void history_begin(const HistorySettings& settings) {
         install_exit_signals(on_exit_signal);
     }
     capture_state(keeper.capture);
-    keeper.history.reset(keeper.capture);
+    keeper.history.reset(keeper.capture, read_step_mark());
     keeper.clean = keeper.capture;
     keeper.file_present = taken;
     note_seen();
@@ -437,7 +444,7 @@ void history_rest(bool at_rest) {
     if (machine.change_count != keeper.seen_changes || editor.palettes != keeper.seen_palettes ||
         editor.palette_group != keeper.seen_group) {
         capture_state(keeper.capture);
-        if (keeper.history.record(keeper.capture)) {
+        if (keeper.history.record(keeper.capture, read_step_mark())) {
             ++keeper.serial;
             recorded = true;
         }
@@ -447,6 +454,11 @@ void history_rest(bool at_rest) {
     const int request = std::exchange(machine.history_request, 0);
     if (request != 0 && !recorded) move_step(request);
     keep_recovery(false);
+}
+
+void set_step_marks(StepMarkRead read, StepMarkApply apply) {
+    step_mark_read = read;
+    step_mark_apply = apply;
 }
 
 void history_keep_now() {

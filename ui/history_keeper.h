@@ -32,6 +32,14 @@ void history_begin(const HistorySettings& settings = {});
 // window key, keeps the recovery file up to date.
 void history_rest(bool at_rest);
 
+// What each step carries beside the picture: the program's mark of what the
+// picture is about (such as the cel of a doll open in it; 0 for nothing),
+// read when a step is recorded and given back when CTRL+Z or CTRL+Y moves
+// onto a step. Without them (the default) every mark is 0.
+using StepMarkRead = std::uint32_t (*)();
+using StepMarkApply = void (*)(std::uint32_t mark);
+void set_step_marks(StepMarkRead read, StepMarkApply apply);
+
 // A clean end (QUIT, CTRL+ESC): the recovery file and its lock go.
 void history_end_clean();
 // Any other end the program sees (a fatal error): the last state at rest is

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <optional>
+#include <vector>
 
 #include "kissfiles/cel_file.h"
 #include "kissfiles/file_command.h"
@@ -21,7 +22,10 @@ namespace pela {
 
 namespace {
 
-std::optional<DollCel> doll_cel;
+// Every cel of a doll opened in this run, so that a step of the history
+// can open its own again: mark n is doll_cels[n - 1]; 0 none open.
+std::vector<DollCel> doll_cels;
+std::uint32_t open_mark = 0;
 
 std::string upper_case(std::string name) {
     std::transform(name.begin(), name.end(), name.begin(),
@@ -41,13 +45,31 @@ int palette_file_used(const DollSet& doll, int palette_file) {
 }  // namespace
 
 const DollCel* open_doll_cel() {
-    if (!doll_cel) return nullptr;
+    if (open_mark == 0 || open_mark > doll_cels.size()) return nullptr;
+    const DollCel& open = doll_cels[open_mark - 1];
     // A cel CEL LOAD put down since is the one the picture is about now.
     const LoadedCel& loaded = editor.loaded_cel;
-    if (doll_cel->cel_name != loaded.name ||
-        split_path(doll_cel->cel_path).first != std::string(loaded.file_dir))
+    if (open.cel_name != loaded.name ||
+        split_path(open.cel_path).first != std::string(loaded.file_dir))
         return nullptr;
-    return &*doll_cel;
+    return &open;
+}
+
+std::uint32_t doll_cel_mark() {
+    return open_doll_cel() != nullptr ? open_mark : 0;
+}
+
+void follow_doll_cel_mark(std::uint32_t mark) {
+    const bool known = mark > 0 && mark <= doll_cels.size();
+    if (!known && open_doll_cel() == nullptr) return;  // leaves a CEL LOAD's record alone
+    open_mark = known ? mark : 0;
+    if (!known) {
+        machine.window_subtitle.clear();
+        return;
+    }
+    const DollCel& open = doll_cels[mark - 1];
+    editor.loaded_cel = open.loaded;
+    machine.window_subtitle = doll_cel_title(open);
 }
 
 std::string paint_doll_cel(const DollSet& doll, std::size_t line, int set, int left, int top) {
@@ -120,8 +142,10 @@ std::string paint_doll_cel(const DollSet& doll, std::size_t line, int set, int l
     opened.top = top;
     opened.width = cel.image.width;
     opened.height = cel.image.height;
-    doll_cel = std::move(opened);
-    machine.window_subtitle = doll_cel_title(*doll_cel);
+    opened.loaded = editor.loaded_cel;
+    machine.window_subtitle = doll_cel_title(opened);
+    doll_cels.push_back(std::move(opened));
+    open_mark = static_cast<std::uint32_t>(doll_cels.size());
     ++machine.change_count;
     return "";
 }
@@ -132,9 +156,14 @@ std::string doll_cel_title(const DollCel& cel) {
 }
 
 void save_doll_cel() {
-    const DollCel* open = open_doll_cel();
-    if (open == nullptr) return;
-    DollCel& cel = *doll_cel;
+    if (open_doll_cel() == nullptr) {
+        mouse_cursor(0);
+        // room: 79
+        show_file_failure(tr("開いているセットのセルはありません(ビューアで人形の上の E で開きます)\n"), Warning::OneBeep);
+        end_file_command();
+        return;
+    }
+    DollCel& cel = doll_cels[open_mark - 1];
     mouse_cursor(0);
     show_picture(0);
     text_color(0, TextMagenta);

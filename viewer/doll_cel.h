@@ -6,9 +6,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "kissfiles/kcf_format.h"
+#include "state/editor_state.h"
 #include "viewer/doll_set.h"
 
 namespace pela {
@@ -23,11 +25,19 @@ struct DollCel {
     std::string palette_name;
     PaletteGroups palettes{};  // the palette file's colours as last read or saved
     int left = 0, top = 0, width = 0, height = 0;  // its rectangle on the screen
+    LoadedCel loaded;  // editor.loaded_cel as it was opened
 };
 
 // The cel of the doll open in the painter; nothing when none is, or when a
 // cel loaded since (CEL LOAD) took its place.
 const DollCel* open_doll_cel();
+
+// The open cel as a mark of the undo history's steps (0 for none), and the
+// open cel following a step moved onto: a step before the one into the
+// painter has none open, the title back to plain; the step into it, or one
+// painted after it, has that cel open again.
+std::uint32_t doll_cel_mark();
+void follow_doll_cel_mark(std::uint32_t mark);
 
 // Puts cel line `line` of set `set` into the painter with its top-left corner
 // at (left, top): the picture becomes that cel alone on colour 0, the ten
@@ -44,7 +54,7 @@ std::string doll_cel_title(const DollCel& cel);
 // Saves the open cel back: the overwrite question of CEL SAVE, then its file
 // written by the safe save with its offsets kept; when the palette file's
 // colours were changed, asks whether to save it too. On the text plane over
-// the picture, as CEL SAVE; nothing when no cel of the doll is open.
+// the picture, as CEL SAVE; when no cel of a doll is open, says so there.
 void save_doll_cel();
 
 }  // namespace pela

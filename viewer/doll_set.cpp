@@ -132,10 +132,17 @@ std::optional<DollSet> load_doll_set(const std::string& cnf_path, DollSetLimits 
             std::vector<std::uint8_t> file;
             std::string cel_path;
             std::optional<FileStamp> stamp;
-            Found found = cel_bytes >= limits.cel_bytes
-                              ? Found::OverLimit
-                              : read_named_file(directory, cnf.cels[i].file, kCelReadLimit, file,
-                                                &cel_path, &stamp);
+            Found found = Found::OverLimit;
+            if (cel_bytes < limits.cel_bytes) {
+                found = read_named_file(directory, cnf.cels[i].file, kCelReadLimit, file,
+                                        &cel_path, &stamp);
+            } else if (plain_file_name(cnf.cels[i].file)) {
+                // Left unread, but its stamp kept: only a change reads it at a return.
+                if (const auto found_path = find_existing_file(directory, cnf.cels[i].file)) {
+                    cel_path = *found_path;
+                    stamp = file_stamp(cel_path);
+                }
+            }
             if (found == Found::Read) {
                 if (std::optional<SetCel> decoded = read_set_cel(file)) {
                     if (cel_bytes + decoded->image.pixels.size() > limits.cel_bytes) {
@@ -168,6 +175,7 @@ std::optional<DollSet> load_doll_set(const std::string& cnf_path, DollSetLimits 
                                         std::move(palettes), std::move(cels));
     doll.cnf_path = path;
     doll.cnf_stamp = cnf_stamp;
+    doll.limits = limits;
     doll.cel_paths = std::move(cel_paths);
     doll.cel_stamps = std::move(cel_stamps);
     doll.palette_paths = std::move(palette_paths);
@@ -249,6 +257,20 @@ std::vector<std::string> reread_changed_cels(DollSet& doll) {
         if (!doll.palettes[i]) note(doll, Found::Unreadable, name);
         reread.push_back(name);
     }
+    // What the set's cels take now, against its limits: each file once, and
+    // each line drawing one.
+    std::size_t cel_bytes = 0;
+    std::size_t line_pixels = 0;
+    {
+        std::vector<const SetCel*> counted;
+        for (const std::shared_ptr<const SetCel>& cel : doll.cels) {
+            if (!cel) continue;
+            line_pixels += cel->image.pixels.size();
+            if (std::find(counted.begin(), counted.end(), cel.get()) != counted.end()) continue;
+            counted.push_back(cel.get());
+            cel_bytes += cel->image.pixels.size();
+        }
+    }
     std::map<std::string, bool> looked_at;  // each file once, however many lines name it
     for (std::size_t i = 0; i < doll.cnf.cels.size(); ++i) {
         const std::string& name = doll.cnf.cels[i].file;
@@ -262,19 +284,46 @@ std::vector<std::string> reread_changed_cels(DollSet& doll) {
         std::string cel_path;
         std::optional<FileStamp> read_stamp;
         std::shared_ptr<const SetCel> cel;
-        if (read_named_file(directory, name, kCelReadLimit, file, &cel_path, &read_stamp) ==
-            Found::Read)
-            if (std::optional<SetCel> decoded = read_set_cel(file))
-                cel = std::make_shared<const SetCel>(std::move(*decoded));
+        // The old cel's share is given back before the new one is counted.
+        std::vector<std::size_t> lines;
+        const SetCel* old = nullptr;
         for (std::size_t j = i; j < doll.cnf.cels.size(); ++j) {
             if (upper_case(doll.cnf.cels[j].file) != key) continue;
-            doll.cels[j] = cel;
-            doll.cel_paths[j] = cel_path;
-            doll.cel_stamps[j] = read_stamp;
+            lines.push_back(j);
+            if (const std::shared_ptr<const SetCel>& held = doll.cels[j]) {
+                old = held.get();
+                line_pixels -= held->image.pixels.size();
+                doll.cels[j].reset();
+            }
+        }
+        if (old != nullptr) cel_bytes -= old->image.pixels.size();
+        Found found = Found::Unreadable;
+        if (read_named_file(directory, name, kCelReadLimit, file, &cel_path, &read_stamp) ==
+            Found::Read) {
+            if (std::optional<SetCel> decoded = read_set_cel(file)) {
+                if (cel_bytes + decoded->image.pixels.size() > doll.limits.cel_bytes) {
+                    found = Found::OverLimit;
+                } else {
+                    found = Found::Read;
+                    cel_bytes += decoded->image.pixels.size();
+                    cel = std::make_shared<const SetCel>(std::move(*decoded));
+                }
+            }
         }
         for (std::vector<std::string>* list : {&doll.missing, &doll.unreadable, &doll.over_limit})
             std::erase(*list, name);
-        if (!cel) note(doll, Found::Unreadable, name);
+        note(doll, found, name);
+        for (const std::size_t j : lines) {
+            doll.cel_paths[j] = cel_path;
+            doll.cel_stamps[j] = read_stamp;
+            if (!cel) continue;
+            if (line_pixels + cel->image.pixels.size() > doll.limits.line_pixels) {
+                note(doll, Found::OverLimit, name);
+                continue;
+            }
+            line_pixels += cel->image.pixels.size();
+            doll.cels[j] = cel;
+        }
         reread.push_back(name);
     }
     return reread;

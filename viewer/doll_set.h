@@ -44,6 +44,7 @@ struct DollSet {
     std::vector<std::string> palette_paths;  // the same by palette file number
     std::vector<std::optional<FileStamp>> palette_stamps;
     std::optional<FileStamp> cnf_stamp;
+    DollSetLimits limits;  // what it was read within; cels read again stay within it
 };
 
 // Reads the CNF (found ignoring the case of its name) and, from its
@@ -68,7 +69,8 @@ void render_set(const DollSet& doll, int set, std::uint32_t* field);
 // Reads again every cel and palette file of a set read from disk that changed there
 // since (or that was missing and now is there): the lines naming it share the
 // new cel. Gives the names read again; one that no longer reads is noted
-// as unreadable and drawn no more.
+// as unreadable and drawn no more, and one that would take the set beyond
+// its limits (the old cel's share given back first) as over the limit.
 std::vector<std::string> reread_changed_cels(DollSet& doll);
 
 // The cel line whose visible pixel lies at field point (x, y) in set `set`,

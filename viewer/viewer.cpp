@@ -440,11 +440,29 @@ bool viewer_confirm_drop_positions() {
     return yes;
 }
 
+bool viewer_confirm_drop_kept_set() {
+    if (!kept_view || !kept_view->loaded || !positions_moved(kept_view->doll)) return true;
+    // Over the painter, on a text screen of its own as the QUIT question.
+    mouse_cursor(0);
+    clear_screen(ClearText);
+    locate(0, 0);
+    text_color(0, TextWhite);
+    put_string(shown_name(split_path(kept_view->doll.cnf_path).second) + ":\n");
+    // room: 79
+    put_string(tr("動かした位置を保存せずに終わります。\n"));
+    const bool yes = ask_yes_no() == 1;
+    text_color(0, 7);
+    clear_screen(ClearText);
+    mouse_cursor(1);
+    return yes;
+}
+
 ViewerEnd view_doll_set(const std::string& cnf_path) {
-    // A yes to closing the window asks about moved positions too.
+    // A yes to closing the window asks about moved positions too; after the
+    // viewer, about those of a set waiting for the way back from the painter.
     set_quit_check(viewer_confirm_drop_positions);
     struct Closed {
-        ~Closed() { set_quit_check(nullptr); }
+        ~Closed() { set_quit_check(viewer_confirm_drop_kept_set); }
     } closed;
     // A window key pressed before means nothing here.
     machine.window_command = WindowCommandNone;

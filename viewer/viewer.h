@@ -29,6 +29,11 @@ ViewerEnd view_doll_set(const std::string& cnf_path);
 // Whether a set is kept for the way back from the painter.
 bool viewer_keeps_set();
 
+// Before the program ends from the painter (QUIT, closing the window): when
+// the set kept for the way back has moved positions not saved, asks before
+// they are dropped, on the text plane. True to go on ending.
+bool viewer_confirm_drop_kept_set();
+
 // The set the viewer shows (0..9), or -1 while it is not running.
 int viewer_shown_set();
 

@@ -102,6 +102,32 @@ TEST(UndoHistory, DropsTheOldestStepsOverEitherLimit) {
     EXPECT_TRUE(by_bytes.equals_current(noise(1000, 15 - by_bytes.steps())));
 }
 
+TEST(UndoHistory, EachStateKeepsItsMarkThroughMovesDropsAndLimits) {
+    UndoHistory history(3, 1 << 20);
+    history.reset(Bytes(100, 0), 7);
+    EXPECT_EQ(history.mark(), 7u);
+    EXPECT_FALSE(history.record(Bytes(100, 0), 8));  // the same picture takes the new mark
+    EXPECT_EQ(history.mark(), 8u);
+    history.record(Bytes(100, 1), 1);
+    history.record(Bytes(100, 2), 2);
+    history.back();
+    history.back();
+    EXPECT_EQ(history.mark(), 8u);
+    history.forward();
+    EXPECT_EQ(history.mark(), 1u);
+    // a change after a step back drops the mark ahead with its step
+    history.record(Bytes(100, 3), 3);
+    EXPECT_FALSE(history.forward());
+    EXPECT_EQ(history.mark(), 3u);
+    // the oldest go with their marks
+    history.record(Bytes(100, 4), 4);
+    history.record(Bytes(100, 5), 5);
+    while (history.back()) {
+    }
+    EXPECT_TRUE(history.equals_current(Bytes(100, 1)));
+    EXPECT_EQ(history.mark(), 1u);
+}
+
 TEST(RecoveryFile, RoundTripsAndRefusesEveryCutAndAnyChangedByte) {
     RecoveryRecord record;
     record.kept_at = 1767225600;
