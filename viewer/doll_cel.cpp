@@ -158,8 +158,11 @@ std::string doll_cel_title(const DollCel& cel) {
 void save_doll_cel() {
     if (open_doll_cel() == nullptr) {
         mouse_cursor(0);
+        show_picture(0);
         // room: 79
-        show_file_failure(tr("開いているセットのセルはありません(ビューアで人形の上の E で開きます)\n"), Warning::OneBeep);
+        show_file_failure(tr("開いているセットのセルはありません(ビューアで人形の上の E で開きます)\n"),
+                          Warning::OneBeep);
+        show_picture(1);
         end_file_command();
         return;
     }
