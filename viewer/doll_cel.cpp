@@ -160,8 +160,9 @@ void save_doll_cel() {
         mouse_cursor(0);
         show_picture(0);
         // room: 79
-        show_file_failure(tr("開いているセットのセルはありません(ビューアで人形の上の E で開きます)\n"),
-                          Warning::OneBeep);
+        show_file_failure(
+            tr("開いているセットのセルはありません(ビューアで人形の上の E で開きます)\n"),
+            Warning::OneBeep);
         show_picture(1);
         end_file_command();
         return;

@@ -25,7 +25,7 @@ struct DollCel {
     std::string palette_name;
     PaletteGroups palettes{};  // the palette file's colours as last read or saved
     int left = 0, top = 0, width = 0, height = 0;  // its rectangle on the screen
-    LoadedCel loaded;  // editor.loaded_cel as it was opened
+    LoadedCel loaded;                              // editor.loaded_cel as it was opened
 };
 
 // The cel of the doll open in the painter; nothing when none is, or when a

@@ -134,8 +134,8 @@ std::optional<DollSet> load_doll_set(const std::string& cnf_path, DollSetLimits 
             std::optional<FileStamp> stamp;
             Found found = Found::OverLimit;
             if (cel_bytes < limits.cel_bytes) {
-                found = read_named_file(directory, cnf.cels[i].file, kCelReadLimit, file,
-                                        &cel_path, &stamp);
+                found = read_named_file(directory, cnf.cels[i].file, kCelReadLimit, file, &cel_path,
+                                        &stamp);
             } else if (plain_file_name(cnf.cels[i].file)) {
                 // Left unread, but its stamp kept: only a change reads it at a return.
                 if (const auto found_path = find_existing_file(directory, cnf.cels[i].file)) {

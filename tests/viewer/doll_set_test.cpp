@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
 #include <string>
+
+#include "support/scratch_directory.h"
 
 namespace pela {
 namespace {
@@ -198,6 +202,66 @@ TEST(DollSet, FixedObjectMovesAfterItsFixIsClickedAway) {
     move_object(back, 1, 1, 3, 0);
     move_object(back, 1, 1, -3, 0);
     EXPECT_FALSE(positions_moved(back));
+}
+
+// An 8-bit cel file of width x height pixels of colour 1.
+void write_cel(const std::string& path, int width, int height) {
+    std::string bytes = "KiSS";
+    bytes += '\x20';
+    bytes += '\x08';
+    bytes += std::string(2, '\0');
+    for (const int value : {width, height, 0, 0}) {
+        bytes += static_cast<char>(value & 0xFF);
+        bytes += static_cast<char>(value >> 8);
+    }
+    bytes += std::string(16, '\0');
+    bytes += std::string(static_cast<std::size_t>(width) * height, '\x01');
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+bool over_limit(const DollSet& doll, const std::string& name) {
+    return std::find(doll.over_limit.begin(), doll.over_limit.end(), name) != doll.over_limit.end();
+}
+
+using DollSetFiles = testing::ScratchDirectory;
+
+// A cel read again when the viewer comes back counts against the set's
+// bounds as at the first read: its old share given back, the new one counted.
+TEST_F(DollSetFiles, CelsReadAgainStayWithinTheSetsLimits) {
+    std::ofstream(dir + "/S.CNF") << "(40,40)\n#0 a.cel\n#1 b.cel\n#1 b.cel\n$0 0,0 0,0\n";
+    write_cel(dir + "/a.cel", 10, 10);  // 100 pixels
+    write_cel(dir + "/b.cel", 5, 4);    // 20 pixels, on two lines
+    DollSetLimits limits;
+    limits.cel_bytes = 150;
+    limits.line_pixels = 150;
+    std::optional<DollSet> doll = load_doll_set(dir + "/S.CNF", limits);
+    ASSERT_TRUE(doll);
+    ASSERT_TRUE(doll->cels[0] && doll->cels[1] && doll->cels[2]);
+
+    // a.cel grows beyond what the set may take: left out, noted.
+    write_cel(dir + "/a.cel", 20, 10);  // 200 pixels
+    EXPECT_EQ(reread_changed_cels(*doll), std::vector<std::string>{"a.cel"});
+    EXPECT_FALSE(doll->cels[0]);
+    EXPECT_TRUE(over_limit(*doll, "a.cel"));
+    EXPECT_TRUE(doll->cels[1] && doll->cels[2]);
+
+    // Unchanged since, it is not read again.
+    EXPECT_TRUE(reread_changed_cels(*doll).empty());
+
+    // b.cel grows: the file fits the cel bound (120 of 150) but only one of
+    // its two lines fits the lines' bound.
+    write_cel(dir + "/b.cel", 12, 10);  // 120 pixels
+    EXPECT_EQ(reread_changed_cels(*doll), std::vector<std::string>{"b.cel"});
+    EXPECT_TRUE(doll->cels[1]);
+    EXPECT_FALSE(doll->cels[2]);
+    EXPECT_TRUE(over_limit(*doll, "b.cel"));
+
+    // Both shrink: everything fits again, and nothing is noted.
+    write_cel(dir + "/a.cel", 5, 5);
+    write_cel(dir + "/b.cel", 5, 5);
+    EXPECT_EQ(reread_changed_cels(*doll).size(), 2u);
+    EXPECT_TRUE(doll->cels[0] && doll->cels[1] && doll->cels[2]);
+    EXPECT_TRUE(doll->over_limit.empty());
 }
 
 }  // namespace
