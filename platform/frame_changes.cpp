@@ -133,6 +133,7 @@ ChangedRows FrameChanges::changed(const VirtualMachine& vm, bool blink_on,
         }
     }
     const bool pointer = pointer_shown(vm, pointer_drawn);
+    rows.pointer_hidden_only = rows.count == 0 && pointer_shown_ && !pointer;
     if (pointer != pointer_shown_ ||
         (pointer && (vm.mouse.x != pointer_x_ || vm.mouse.y != pointer_y_))) {
         if (pointer_shown_)

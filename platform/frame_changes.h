@@ -22,6 +22,8 @@ struct ChangedRows {
     std::array<std::int16_t, kScreenHeight> from{}, to{};
     // Rows that hold every marked one.
     int first_row = 0, end_row = kScreenHeight;
+    // Nothing changed but the pointer, which was shown and is now hidden.
+    bool pointer_hidden_only = false;
 
     bool operator==(const ChangedRows&) const = default;
 };

@@ -64,11 +64,13 @@ std::int16_t mouse_set_ratio(std::int16_t h, std::int16_t v) {
 std::int16_t mouse_get(std::int16_t query) {
     if (query < 1 || query > 4 || !driver_present()) return 0;
     poll_backend(PollKind::Mouse);
-    const MouseHardware& m = machine.mouse;
+    MouseHardware& m = machine.mouse;
     switch (query) {
         case MouseX:
+            m.read_x = m.x;
             return static_cast<std::int16_t>(m.x);
         case MouseY:
+            m.read_y = m.y;
             return static_cast<std::int16_t>(m.y);
         case MouseLeft:
             return m.left ? 1 : 0;
@@ -82,6 +84,8 @@ std::int16_t mouse_set_pos(std::int16_t x, std::int16_t y) {
     machine.mouse.x = x;
     machine.mouse.y = y;
     clamp_pointer();
+    machine.mouse.read_x = machine.mouse.x;
+    machine.mouse.read_y = machine.mouse.y;
     ++machine.change_count;
     ++machine.pointer_changes;
     machine.backend->pointer_moved_by_program();

@@ -41,6 +41,9 @@ struct MouseHardware {
     int driver = 0;          // MouseDriverKind found by mouse_init (0 none)
     int installed_kind = 1;  // what a reset finds: 0 none, 1 Microsoft, 2 PC-98
     int x = 0, y = 0;        // pointer position, always inside the range
+    // The place as the program last read it (x and y read one by one) or put
+    // the pointer; a backend sees a move the program has not read yet.
+    int read_x = -1, read_y = -1;
     bool left = false, right = false;
     int range_x1 = 0, range_y1 = 0, range_x2 = 639, range_y2 = 399;
     int show_level = -1;           // shown while 0; show raises to 0, hide lowers

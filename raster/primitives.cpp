@@ -123,6 +123,9 @@ std::int16_t put_pixel(std::int16_t x, std::int16_t y, std::int16_t color) {
     for (int p = 0; p < kPlaneCount; ++p)
         if (planes[p][offset] & mask) present |= 1 << p;
     if (protect_flags()[present] == 1) return 0;
+    // A pixel that keeps its colour is no change to show (a stroke held
+    // still puts the same pixel on every pass).
+    if (present == (color & 0x0F)) return 1;
     ++machine.change_count;
     for (int p = 0; p < kPlaneCount; ++p) {
         std::uint8_t& byte = planes[p][offset];

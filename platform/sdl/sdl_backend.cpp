@@ -400,6 +400,12 @@ void SdlBackend::poll(PollKind kind) {
     }
     if (test_dump_asked) write_test_dump();
     const bool waiting_for_tick = kind == PollKind::Ticks && machine.timer_hooked;
+    // A move that came after the program last read the pointer (while it
+    // drew the last one, before this wait began) is read as soon as the
+    // wait is over: its first tick comes now.
+    if (waiting_for_tick &&
+        (machine.mouse.x != machine.mouse.read_x || machine.mouse.y != machine.mouse.read_y))
+        tick_on_move(now_us());
     // Long without input, every read rests once the screen has stood still
     // for a while (an event still wakes it at once); while the user works,
     // only every so many reads do.
@@ -416,6 +422,7 @@ void SdlBackend::poll(PollKind kind) {
     const bool arrived = pump();
     const std::uint64_t now = now_us();
     last_pump_us_ = now;
+    const std::uint64_t frames_at_pump = frames_shown_;
     if (arrived) {
         last_input_us_ = now;
         input_since_rest_ = true;
@@ -458,7 +465,9 @@ void SdlBackend::poll(PollKind kind) {
     if (title_until_us_ != 0)
         rest_us = std::min(rest_us, title_until_us_ - std::min(title_until_us_, now));
     const std::uint64_t input_before = last_input_us_;
-    rest_until_input(rest_us, -1);
+    // The host's queue was read just now: unless a frame went out since
+    // (its reply may have brought events along), the rest need not read it again.
+    rest_until_input(rest_us, -1, frames_shown_ == frames_at_pump);
     if (last_input_us_ != input_before)
         input_to_answer(last_input_us_);
     else
@@ -526,20 +535,25 @@ bool SdlBackend::wait_for_output(int fd, std::uint64_t rest_us) {
     return readable;
 }
 
-bool SdlBackend::rest_until_input(std::uint64_t rest_us, int fd) {
+bool SdlBackend::rest_until_input(std::uint64_t rest_us, int fd, bool host_read) {
     // A let-go that waits for its key's minimum hold must not wait long.
     if (!pending_.empty()) rest_us = std::min(rest_us, kPendingRestUs);
     bool readable = false;
+    // Whether the host may have sent anything since its queue was last read.
+    bool host_new = true;
     if (host_fd_ >= 0) {
         // Sends what is queued for the display and takes in what it sent, so
         // that an empty queue means nothing is on its way.
-        SDL_PumpEvents();
+        if (!host_read) SDL_PumpEvents();
         if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 0) {
             pollfd ready[2] = {{host_fd_, POLLIN, 0}, {fd, POLLIN, 0}};
             const timespec timeout{static_cast<time_t>(rest_us / 1000000),
                                    static_cast<long>(rest_us % 1000000 * 1000)};
-            if (::ppoll(ready, fd >= 0 ? 2 : 1, &timeout, nullptr) > 0 && fd >= 0)
-                readable = ready[1].revents != 0;
+            const int got = ::ppoll(ready, fd >= 0 ? 2 : 1, &timeout, nullptr);
+            if (got > 0 && fd >= 0) readable = ready[1].revents != 0;
+            // Nothing came on the display's connection: reading its queue
+            // again would find it empty.
+            host_new = got < 0 || ready[0].revents != 0;
         }
     } else {
         // SDL's own wait counts whole milliseconds: the rest of a part is slept.
@@ -551,7 +565,7 @@ bool SdlBackend::rest_until_input(std::uint64_t rest_us, int fd) {
             std::this_thread::sleep_for(std::chrono::microseconds(rest_us % 1000));
         }
     }
-    const bool arrived = pump();
+    const bool arrived = pump(host_new);
     last_pump_us_ = now_us();
     if (arrived) {
         last_input_us_ = last_pump_us_;
@@ -565,12 +579,15 @@ bool SdlBackend::rest_until_input(std::uint64_t rest_us, int fd) {
     return readable;
 }
 
-bool SdlBackend::pump() {
-    SDL_PumpEvents();
-    SDL_Event events[64];
-    int count = 0;
-    while ((count = SDL_PeepEvents(events, 64, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT)) > 0)
-        pending_.insert(pending_.end(), events, events + count);
+bool SdlBackend::pump(bool read_host) {
+    if (read_host) {
+        SDL_PumpEvents();
+        SDL_Event events[64];
+        int count = 0;
+        while ((count = SDL_PeepEvents(events, 64, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT)) >
+               0)
+            pending_.insert(pending_.end(), events, events + count);
+    }
     bool applied = false;
     while (!pending_.empty()) {
         if (!apply(pending_.front())) break;
@@ -836,8 +853,13 @@ void SdlBackend::present_if_due(bool force) {
         // out at once, so that motion shows without waiting for the refresh;
         // bigger ones keep to the refresh's rate.
         rows = changes_to_show(blink, pointer);
+        // A frame that would only take the pointer away waits for the
+        // refresh: a loop that hides it while it draws (a stroke) shows it
+        // again at once, and then that frame is not needed at all.
         const std::uint64_t gap =
-            changed_pixels(rows) <= kCheapFramePixels ? kCheapFrameGapUs : frame_interval_us_;
+            changed_pixels(rows) <= kCheapFramePixels && !rows.pointer_hidden_only
+                ? kCheapFrameGapUs
+                : frame_interval_us_;
         if (!window_stale_ && now - last_present_us_ < gap) {
             present_pending_ = true;
             present_due_us_ = last_present_us_ + gap;

@@ -56,12 +56,14 @@ class SdlBackend : public Backend {
     bool wait_for_output(int fd, std::uint64_t rest_us) override;
 
   private:
-    // Moves host events into `pending_` and applies them in order; true when
-    // anything was applied.
-    bool pump();
+    // Moves host events into `pending_` (unless !read_host) and applies them
+    // in order; true when anything was applied.
+    bool pump(bool read_host = true);
     // Rests until host input comes, `fd` (when not -1) can be read, or
     // `rest_us` has passed, then pumps; true when `fd` can be read.
-    bool rest_until_input(std::uint64_t rest_us, int fd);
+    // host_read: the host's queue was read just before, with nothing sent to
+    // the display since.
+    bool rest_until_input(std::uint64_t rest_us, int fd, bool host_read = false);
     // Applies one event; false when it must wait (a key or button let go too
     // soon after it was pressed, which the program would not see).
     bool apply(const SDL_Event& event);

@@ -203,6 +203,51 @@ TEST_F(FrameChangesTest, EverythingBeforeTheFirstFrameAndAfterForget) {
     EXPECT_EQ(changes.changed(machine, true, true).count, kScreenHeight);
 }
 
+TEST_F(FrameChangesTest, AFrameThatOnlyTakesThePointerAwayIsTold) {
+    // The window holds such a frame back: a stroke hides the pointer on
+    // every pass and shows it again at once.
+    struct Case {
+        const char* label;
+        void (*change)();
+        bool hidden_only;
+    };
+    const Case cases[] = {
+        {"the pointer hidden", [] { mouse_cursor(0); }, true},
+        {"hidden, and the same pixel put again",
+         [] {
+             put_pixel(5, 5, 0);
+             mouse_cursor(0);
+         },
+         true},
+        {"hidden, and a pixel drawn",
+         [] {
+             mouse_cursor(0);
+             put_pixel(5, 5, 3);
+         },
+         false},
+        {"hidden and shown again elsewhere",
+         [] {
+             mouse_cursor(0);
+             move_mouse_to(140, 120);
+             mouse_cursor(1);
+         },
+         false},
+        {"moved while shown", [] { move_mouse_to(20, 30); }, false},
+        {"nothing", [] {}, false},
+    };
+    for (const Case& c : cases) {
+        const std::uint64_t count = machine.change_count;
+        c.change();
+        const ChangedRows rows = changes.changed(machine, true, true);
+        EXPECT_EQ(rows.pointer_hidden_only, c.hidden_only) << c.label;
+        if (c.hidden_only) {
+            EXPECT_EQ(machine.change_count - count, 1u) << c.label << ": the pixel kept its colour";
+        }
+        mouse_cursor(1);
+        changes.remember(machine, true, true);
+    }
+}
+
 TEST_F(FrameChangesTest, ThePointerDrawnOrNotByTheWindow) {
     // Over the window's border the host cursor shows and the arrow is not drawn.
     EXPECT_EQ(runs(changes.changed(machine, true, false)), "100-116");
