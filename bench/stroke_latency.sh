@@ -3,11 +3,14 @@
 # a virtual X display of their own, the pointer moved in steps through XTest
 # (16 ms / 20 px, then 4 ms / 5 px as a 250 Hz mouse), the screen read
 # through XShm until the move is drawn there (build/bench/stroke_probe).
-# Measures PELA's freehand stroke (PSET, the button held), LINE's rubber band
-# (the pointer moved, the band redrawn at the new end) and
-# mtPaint's freehand stroke beside them, with the CPU share of each program
-# while it draws. Targets: p90 and p99 at most mtPaint's, p99 at most 8 ms,
-# CPU at most half of mtPaint's.
+# Measures PELA's freehand stroke (PSET, the button held), LINE's and BOX's
+# rubber bands (the pointer moved, the band redrawn at the new end or corner),
+# zoom's stroke (a cell of the enlarged view painted, 8 px / 4 px steps to stay
+# in the view, one picture pixel each) and mtPaint's freehand stroke beside
+# them, with the CPU share of each program while it draws, and how soon the
+# last move of each row shows with no input after it. Targets: p90 and p99 at
+# most mtPaint's, p99 at most 8 ms, the last move within 4 ms, CPU at most
+# half of mtPaint's.
 #
 #   bench/stroke_latency.sh BUILD_DIR [STEPS]     (STEPS a sweep, default 100)
 set -uo pipefail
@@ -25,15 +28,30 @@ probe=$(realpath "$build_dir/bench/stroke_probe")
 corner() {
     xwininfo -id "$1" | awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 } END { print x "," y }'
 }
-sweeps() {  # NAME CORNER COLOUR MODE PID ROW
-    "$probe" -d "$DISPLAY" -r "$2" -c "$3" -m "$4" -p "$5" -s 20 -i 16 -n "$steps" -y "$6" |
-        sed "s/^/$1 16 ms \/ 20 px: /"
-    "$probe" -d "$DISPLAY" -r "$2" -c "$3" -m "$4" -p "$5" -s 5 -i 4 -n "$steps" -y $(($6 + 40)) |
-        sed "s/^/$1  4 ms \/  5 px: /"
+sweeps() {  # NAME CORNER COLOUR MODE PID ROW [WIDE_STEP NARROW_STEP]
+    local wide=${7:-20} narrow=${8:-5}
+    "$probe" -d "$DISPLAY" -r "$2" -c "$3" -m "$4" -p "$5" -s "$wide" -i 16 -n "$steps" -y "$6" |
+        sed "s/^/$1 16 ms \/ $wide px: /"
+    "$probe" -d "$DISPLAY" -r "$2" -c "$3" -m "$4" -p "$5" -s "$narrow" -i 4 -n "$steps" \
+        -y $(($6 + 40)) | sed "s/^/$1  4 ms \/  $narrow px: /"
 }
 
-# PELA at its own size; a tool is chosen through PEN in the command bar.
-pela_run() {  # TOOL_ROW NAME COLOUR MODE
+# The PEN pull-down's item at window row Y (16 px a row from 16: PSET, LINE,
+# BOX, BOXFILL, ...), chosen from the command bar.
+pen_tool() {  # WINDOW Y
+    xdotool key --window "$1" Escape sleep 0.5 mousemove --window "$1" 24 8 sleep 0.3 click 1 \
+        sleep 0.5 mousemove --window "$1" 24 "$2" sleep 0.3 click 1 sleep 0.5
+    xdotool mousemove --window "$1" 300 300 sleep 0.5
+}
+
+# ZOOM from the command bar, its region at the picture's upper-left corner.
+zoom_edit() {  # WINDOW
+    xdotool key --window "$1" Escape sleep 0.5 mousemove --window "$1" 340 8 sleep 0.3 click 1 \
+        sleep 0.5 mousemove --window "$1" 0 0 sleep 0.3 click 1 sleep 0.8
+}
+
+# PELA at its own size, its tool set up by SETUP: pset, line, box or zoom.
+pela_run() {  # SETUP NAME COLOUR MODE
     start_x_session || return 1
     work=$(mktemp -d)
     (cd "$work" && PELA_HOME=$work/home exec "$pela" </dev/null >/dev/null 2>&1) &
@@ -42,20 +60,30 @@ pela_run() {  # TOOL_ROW NAME COLOUR MODE
     xdotool windowsize "$window" 640 400
     sleep 1
     at=$(corner "$window")
-    if [[ $1 -gt 0 ]]; then
-        xdotool key --window "$window" Escape sleep 0.5 mousemove --window "$window" 24 8 \
-            sleep 0.3 click 1 sleep 0.5 mousemove --window "$window" 24 "$1" sleep 0.3 click 1 sleep 0.5
-        xdotool mousemove --window "$window" 300 300 sleep 0.5
+    case $1 in
+        line) pen_tool "$window" 40 ;;
+        # BOX keeps the pointer right of and below the first corner: on the
+        # probe's row the band's top edge follows the pointer.
+        box) pen_tool "$window" 56 ;;
+        zoom) zoom_edit "$window" ;;
+    esac
+    if [[ $1 == zoom ]]; then
+        # Cells are 4 px wide: rows start 3 px further right, so that the two
+        # pixels left of each new place lie in the cell it paints.
+        sweeps "$2" "$((${at%,*} + 3)),${at#*,}" "$3" "$4" "$pid" 40 8 4
+    else
+        sweeps "$2" "$at" "$3" "$4" "$pid" 80
     fi
-    sweeps "$2" "$at" "$3" "$4" "$pid" 80
     kill "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
     stop_x_session
     rm -rf "$work"
 }
 
-pela_run 0 "PELA PSET stroke" ffffff hold
-pela_run 64 "PELA LINE band  " 0000ff band
+pela_run pset "PELA PSET stroke" ffffff hold
+pela_run line "PELA LINE band  " 0000ff band
+pela_run box "PELA BOX band   " 0000ff band
+pela_run zoom "PELA zoom stroke" ffffff hold
 
 if command -v mtpaint >/dev/null && command -v openbox >/dev/null; then
     start_x_session || exit 1

@@ -15,7 +15,8 @@
 // each row's start starts the band, a right click after the row ends it.
 // -w: how long a step may take to show before it counts as missed (200 ms).
 // Prints one line: steps, median, p90, p99 and longest in ms, missed steps,
-// and the CPU share of PID (every thread) from the row's first move to 25 ms
+// the median and longest of each row's last step (no input follows it), and
+// the CPU share of PID (every thread) from the row's first move to 25 ms
 // after its last. -o keeps the latency of every step.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -166,7 +167,7 @@ int main(int argc, char** argv) {
     XSync(display, False);
     shmctl(shm.shmid, IPC_RMID, nullptr);
 
-    std::vector<double> latencies;
+    std::vector<double> latencies, lasts;
     std::FILE* csv = o.csv ? std::fopen(o.csv, "w") : nullptr;
     if (csv) std::fprintf(csv, "row,step,x,y,latency_ms\n");
     int missed = 0;
@@ -244,6 +245,7 @@ int main(int argc, char** argv) {
                 ++missed;
             else
                 latencies.push_back(latency);
+            if (k == n && latency >= 0) lasts.push_back(latency);
             if (csv) std::fprintf(csv, "%d,%d,%d,%d,%.3f\n", row, k, x0 + k * o.step, y, latency);
         }
         done += n;
@@ -251,10 +253,14 @@ int main(int argc, char** argv) {
     }
     if (csv) std::fclose(csv);
     std::sort(latencies.begin(), latencies.end());
-    std::printf("steps %zu median %.2f p90 %.2f p99 %.2f longest %.2f ms missed %d cpu %.1f %%\n",
-                latencies.size(), quantile(latencies, 0.5), quantile(latencies, 0.9),
-                quantile(latencies, 0.99), latencies.empty() ? -1.0 : latencies.back(), missed,
-                window_ms > 0 ? 100.0 * busy_ns / 1e6 / window_ms : 0.0);
+    std::sort(lasts.begin(), lasts.end());
+    std::printf(
+        "steps %zu median %.2f p90 %.2f p99 %.2f longest %.2f ms missed %d last %.2f / %.2f ms "
+        "cpu %.1f %%\n",
+        latencies.size(), quantile(latencies, 0.5), quantile(latencies, 0.9),
+        quantile(latencies, 0.99), latencies.empty() ? -1.0 : latencies.back(), missed,
+        quantile(lasts, 0.5), lasts.empty() ? -1.0 : lasts.back(),
+        window_ms > 0 ? 100.0 * busy_ns / 1e6 / window_ms : 0.0);
     XShmDetach(display, &shm);
     XCloseDisplay(display);
     return 0;
