@@ -431,6 +431,8 @@ void SdlBackend::poll(PollKind kind) {
         input_to_answer(now);
         return;
     }
+    // A program that waits for its tick has given its whole answer.
+    if (waiting_for_tick) answer_since_us_ = 0;
     if (!answer_shown(now)) {
         // The program is still answering the input: it reads on before any rest.
         polls_since_rest_ = 0;
