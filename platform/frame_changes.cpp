@@ -133,7 +133,7 @@ ChangedRows FrameChanges::changed(const VirtualMachine& vm, bool blink_on,
         }
     }
     const bool pointer = pointer_shown(vm, pointer_drawn);
-    rows.pointer_hidden_only = rows.count == 0 && pointer_shown_ && !pointer;
+    rows.pointer_toggled_only = rows.count == 0 && pointer != pointer_shown_;
     if (pointer != pointer_shown_ ||
         (pointer && (vm.mouse.x != pointer_x_ || vm.mouse.y != pointer_y_))) {
         if (pointer_shown_)

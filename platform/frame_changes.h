@@ -22,8 +22,9 @@ struct ChangedRows {
     std::array<std::int16_t, kScreenHeight> from{}, to{};
     // Rows that hold every marked one.
     int first_row = 0, end_row = kScreenHeight;
-    // Nothing changed but the pointer, which was shown and is now hidden.
-    bool pointer_hidden_only = false;
+    // Nothing changed but whether the pointer is shown (it was shown and is
+    // now hidden, or the other way round).
+    bool pointer_toggled_only = false;
 
     bool operator==(const ChangedRows&) const = default;
 };

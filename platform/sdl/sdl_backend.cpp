@@ -403,9 +403,11 @@ void SdlBackend::poll(PollKind kind) {
     // A move that came after the program last read the pointer (while it
     // drew the last one, before this wait began) is read as soon as the
     // wait is over: its first tick comes now.
+    // (No rest then: the wait is over.)
     if (waiting_for_tick &&
-        (machine.mouse.x != machine.mouse.read_x || machine.mouse.y != machine.mouse.read_y))
-        tick_on_move(now_us());
+        (machine.mouse.x != machine.mouse.read_x || machine.mouse.y != machine.mouse.read_y) &&
+        tick_on_move(now_us()))
+        return;
     // Long without input, every read rests once the screen has stood still
     // for a while (an event still wakes it at once); while the user works,
     // only every so many reads do.
@@ -664,14 +666,16 @@ bool SdlBackend::apply(const SDL_Event& event) {
     return true;
 }
 
-void SdlBackend::tick_on_move(std::uint64_t now) {
+bool SdlBackend::tick_on_move(std::uint64_t now) {
     // The tick's phase is free: a wait started anywhere between two ticks
     // of the 8253, so its first tick came after 0 to 10 ms. Here it comes
     // with the first move of the pointer, so that a loop that waits a tick
     // before it reads the pointer again (the freehand stroke) draws the move
     // as it comes; without a move, 10 ms after the wait began.
-    if (!machine.timer_hooked || now < machine.tick_base_us) return;
-    if (now - machine.tick_base_us < kTickUs) machine.tick_base_us = now - kTickUs;
+    if (!machine.timer_hooked || now < machine.tick_base_us) return false;
+    if (now - machine.tick_base_us >= kTickUs) return false;
+    machine.tick_base_us = now - kTickUs;
+    return true;
 }
 
 void SdlBackend::apply_key(const SDL_KeyboardEvent& key, bool down) {
@@ -855,13 +859,22 @@ void SdlBackend::present_if_due(bool force) {
         // out at once, so that motion shows without waiting for the refresh;
         // bigger ones keep to the refresh's rate.
         rows = changes_to_show(blink, pointer);
-        // A frame that would only take the pointer away waits for the
-        // refresh: a loop that hides it while it draws (a stroke) shows it
-        // again at once, and then that frame is not needed at all.
         const std::uint64_t gap =
-            changed_pixels(rows) <= kCheapFramePixels && !rows.pointer_hidden_only
-                ? kCheapFrameGapUs
-                : frame_interval_us_;
+            changed_pixels(rows) <= kCheapFramePixels ? kCheapFrameGapUs : frame_interval_us_;
+        // A frame that would only take the pointer away or bring it back
+        // waits until the pointer has kept that state for a refresh: a loop
+        // that hides it while it draws (a stroke) shows it again at once,
+        // and then neither frame is needed.
+        if (machine.pointer_changes != toggle_changes_) {
+            toggle_changes_ = machine.pointer_changes;
+            toggle_since_us_ = now;
+        }
+        const std::uint64_t toggle_due = toggle_since_us_ + frame_interval_us_;
+        if (!window_stale_ && rows.pointer_toggled_only && now < toggle_due) {
+            present_pending_ = true;
+            present_due_us_ = std::max(toggle_due, last_present_us_ + gap);
+            return;
+        }
         if (!window_stale_ && now - last_present_us_ < gap) {
             present_pending_ = true;
             present_due_us_ = last_present_us_ + gap;

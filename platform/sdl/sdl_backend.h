@@ -75,8 +75,8 @@ class SdlBackend : public Backend {
     bool apply_button(const SDL_MouseButtonEvent& button, bool down);
     void apply_window_event(const SDL_WindowEvent& window);
     // A host move of the pointer: the first tick of a wait that counts ticks
-    // comes now rather than later.
-    void tick_on_move(std::uint64_t now);
+    // comes now rather than later; true when it moved the tick.
+    bool tick_on_move(std::uint64_t now);
 
     bool blink_on(std::uint64_t now) const;
     // Whether anything on the screen changes with the blink phase.
@@ -173,6 +173,10 @@ class SdlBackend : public Backend {
     int prescaled_x_ = 0, prescaled_y_ = 0;  // its scale across and down
     bool prescaled_stale_ = true;            // the picture changed since it was drawn
     bool composed_pointer_ = true;           // whether the last frame has the pointer
+    // The machine's count of pointer changes when last looked at, and since
+    // when it has stood.
+    std::uint64_t toggle_changes_ = 0;
+    std::uint64_t toggle_since_us_ = 0;
 
     // While the window changes shape after one of its keys, host motion is
     // ignored and the host cursor is kept over the pointer's picture pixel.

@@ -203,13 +203,13 @@ TEST_F(FrameChangesTest, EverythingBeforeTheFirstFrameAndAfterForget) {
     EXPECT_EQ(changes.changed(machine, true, true).count, kScreenHeight);
 }
 
-TEST_F(FrameChangesTest, AFrameThatOnlyTakesThePointerAwayIsTold) {
+TEST_F(FrameChangesTest, AFrameThatOnlyHidesOrShowsThePointerIsTold) {
     // The window holds such a frame back: a stroke hides the pointer on
     // every pass and shows it again at once.
     struct Case {
         const char* label;
         void (*change)();
-        bool hidden_only;
+        bool toggled_only;
     };
     const Case cases[] = {
         {"the pointer hidden", [] { mouse_cursor(0); }, true},
@@ -233,15 +233,23 @@ TEST_F(FrameChangesTest, AFrameThatOnlyTakesThePointerAwayIsTold) {
          },
          false},
         {"moved while shown", [] { move_mouse_to(20, 30); }, false},
+        {"hidden and moved, then shown where it now is",
+         [] {
+             mouse_cursor(0);
+             move_mouse_to(60, 70);
+         },
+         true},
         {"nothing", [] {}, false},
     };
     for (const Case& c : cases) {
-        const std::uint64_t count = machine.change_count;
         c.change();
         const ChangedRows rows = changes.changed(machine, true, true);
-        EXPECT_EQ(rows.pointer_hidden_only, c.hidden_only) << c.label;
-        if (c.hidden_only) {
-            EXPECT_EQ(machine.change_count - count, 1u) << c.label << ": the pixel kept its colour";
+        EXPECT_EQ(rows.pointer_toggled_only, c.toggled_only) << c.label;
+        if (c.toggled_only) {
+            // Shown again: only that, or nothing when it is where it was.
+            changes.remember(machine, true, true);
+            mouse_cursor(1);
+            EXPECT_TRUE(changes.changed(machine, true, true).pointer_toggled_only) << c.label;
         }
         mouse_cursor(1);
         changes.remember(machine, true, true);

@@ -308,6 +308,17 @@ TEST_F(PrimitivesTest, PutPixelHonoursTheProtectFlagOfThePresentColor) {
     EXPECT_EQ(get_pixel(12, 3), 0);
 }
 
+TEST_F(PrimitivesTest, APixelPutInItsOwnColourIsNoChangeToShow) {
+    put_pixel(5, 5, 5);
+    const std::uint64_t count = machine.change_count;
+    EXPECT_EQ(put_pixel(5, 5, 5), 1);
+    EXPECT_EQ(put_pixel(5, 5, 21), 1);  // the same low four bits
+    EXPECT_EQ(machine.change_count, count);
+    EXPECT_EQ(put_pixel(5, 5, 6), 1);
+    EXPECT_EQ(get_pixel(5, 5), 6);
+    EXPECT_GT(machine.change_count, count);
+}
+
 TEST_F(PrimitivesTest, DrawingReachesOnlyTheAccessPage) {
     select_pages(1, 0);
     draw_line(0, 0, 639, 399, 15);
