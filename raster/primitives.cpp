@@ -142,12 +142,20 @@ std::int16_t fill_box_bytes(std::int16_t x1, std::int16_t y1, std::int16_t x2, s
     if (!corners_on_screen(x1, y1, x2, y2) || !valid_color(color)) return 0;
     if (x1 > x2) std::swap(x1, x2);
     if (y1 > y2) std::swap(y1, y2);
+    // Bytes that keep their value are no change to show (zoom repaints its
+    // protect markers on every pass).
+    bool changed = false;
     for (int p = 0; p < kPlaneCount; ++p) {
         const std::uint8_t value = (color & (1 << p)) ? 0xFF : 0x00;
-        Plane& plane = machine.plane(p);
+        Plane& plane = machine.pages[machine.access_page].planes[p];
         for (int y = y1; y <= y2; ++y)
-            for (int column = x1 / 8; column <= x2 / 8; ++column) plane[y * 80 + column] = value;
+            for (int column = x1 / 8; column <= x2 / 8; ++column) {
+                std::uint8_t& byte = plane[y * 80 + column];
+                changed |= byte != value;
+                byte = value;
+            }
     }
+    if (changed) ++machine.change_count;
     return 1;
 }
 

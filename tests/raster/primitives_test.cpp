@@ -308,15 +308,20 @@ TEST_F(PrimitivesTest, PutPixelHonoursTheProtectFlagOfThePresentColor) {
     EXPECT_EQ(get_pixel(12, 3), 0);
 }
 
-TEST_F(PrimitivesTest, APixelPutInItsOwnColourIsNoChangeToShow) {
+TEST_F(PrimitivesTest, APixelOrByteThatKeepsItsValueIsNoChangeToShow) {
     put_pixel(5, 5, 5);
     const std::uint64_t count = machine.change_count;
     EXPECT_EQ(put_pixel(5, 5, 5), 1);
     EXPECT_EQ(put_pixel(5, 5, 21), 1);  // the same low four bits
     EXPECT_EQ(machine.change_count, count);
+    fill_box_bytes(16, 0, 31, 3, 0);  // already colour 0
+    EXPECT_EQ(machine.change_count, count);
     EXPECT_EQ(put_pixel(5, 5, 6), 1);
     EXPECT_EQ(get_pixel(5, 5), 6);
     EXPECT_GT(machine.change_count, count);
+    const std::uint64_t drawn = machine.change_count;
+    fill_box_bytes(16, 0, 31, 3, 2);
+    EXPECT_GT(machine.change_count, drawn);
 }
 
 TEST_F(PrimitivesTest, DrawingReachesOnlyTheAccessPage) {
