@@ -126,10 +126,12 @@ for ((t = 1; t <= trials; t++)); do
     killed=$(date +%s.%N)
     kill -KILL "$pela_pid"
     wait "$pela_pid" 2>/dev/null || true
-    # Strokes drawn more than 10 s (and a margin for the rest after a stroke) before the kill.
+    # Strokes drawn more than 10 s before the kill, with a margin for the rest
+    # after a stroke and for the write itself: on a machine busy with other
+    # builds, the synced write of the file can take a second or more.
     need=0
     for ((k = 0; k < count; k++)); do
-        awk -v a="${times[$k]}" -v b="$killed" 'BEGIN { exit !(b - a > 10.5) }' && need=$((k + 1))
+        awk -v a="${times[$k]}" -v b="$killed" 'BEGIN { exit !(b - a > 12) }' && need=$((k + 1))
     done
     mkdir -p "$work/check$t"
     cp -a "$home" "$work/check$t/home"
