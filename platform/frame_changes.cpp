@@ -73,6 +73,10 @@ bool pointer_shown(const VirtualMachine& vm, bool pointer_drawn) {
 
 }  // namespace
 
+void mark_changed(ChangedRows& rows, int first, int end, int from, int to) {
+    mark(rows, first, end, from, to);
+}
+
 ChangedRows FrameChanges::changed(const VirtualMachine& vm, bool blink_on,
                                   bool pointer_drawn) const {
     ChangedRows rows;

@@ -29,6 +29,10 @@ struct ChangedRows {
     bool operator==(const ChangedRows&) const = default;
 };
 
+// Marks rows first..end - 1, columns from..to - 1, as changed too (cut to the
+// frame): something the backend lays over the frame came or went there.
+void mark_changed(ChangedRows& rows, int first, int end, int from, int to);
+
 // How many pixels the changed rows hold in their changed columns.
 inline int changed_pixels(const ChangedRows& rows) {
     int pixels = 0;

@@ -4,6 +4,7 @@
 
 #include "platform/compositor.h"
 #include "platform/host_files.h"
+#include "platform/texts.h"
 
 namespace pela {
 
@@ -23,23 +24,21 @@ std::optional<std::string> next_screenshot_name(const std::string& directory) {
 
 ScreenshotResult save_screenshot(const std::string& directory, const std::uint32_t* frame) {
     ScreenshotResult result;
+    result.path = directory;
     const auto name = next_screenshot_name(directory);
     if (!name) {
-        result.error = "PELA0001.PNG to PELA9999.PNG are all taken";
+        // room: 50
+        result.error = tr("PELA0001.PNG〜PELA9999.PNGは使用済み");
         return result;
     }
     const std::vector<std::uint8_t> png = encode_frame_png(frame);
     if (png.empty()) {
-        result.error = "the PNG could not be made";
+        // room: 50
+        result.error = tr("PNGを作れない");
         return result;
     }
-    const std::string path = join_path(directory, *name);
-    const std::string reason = write_file_replacing(path, png);
-    if (!reason.empty()) {
-        result.error = reason;
-        return result;
-    }
-    result.path = path;
+    result.path = join_path(directory, *name);
+    result.error = write_file_replacing(result.path, png);
     return result;
 }
 

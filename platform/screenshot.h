@@ -19,8 +19,8 @@ std::string screenshot_name(int number);
 std::optional<std::string> next_screenshot_name(const std::string& directory);
 
 struct [[nodiscard]] ScreenshotResult {
-    std::string path;   // the file written, when `error` is empty
-    std::string error;  // why nothing was written
+    std::string path;   // the file written, or the one (or the directory) tried
+    std::string error;  // why nothing was written; empty when it was
 };
 
 // Writes a 640 x 400 frame (0x00RRGGBB pixels) under the next free name.

@@ -15,12 +15,14 @@
 
 #include "platform/compositor.h"
 #include "platform/frame_changes.h"
+#include "platform/screen_notice.h"
 #include "platform/screenshot.h"
 #include "platform/sdl/sdl_key_table.h"
 #include "platform/sdl/typed_keys.h"
 #include "platform/sdl/window_icon.h"
 #include "platform/sdl/window_layout.h"
 #include "platform/sdl/x_display.h"
+#include "platform/texts.h"
 #include "platform/virtual_machine.h"
 
 namespace pela {
@@ -51,8 +53,10 @@ constexpr std::uint64_t kPendingRestUs = 5000;
 // of the window's place or size that comes later.
 constexpr std::uint64_t kPinUs = 300000;
 constexpr std::uint64_t kPinAfterChangeUs = 150000;
-// How long the window's title tells where a saved screen went.
+// How long the window's title tells the undo history's step, and how long a
+// notice (where a saved screen went) stays over the picture and in the title.
 constexpr std::uint64_t kTitleNoticeUs = 4000000;
+constexpr std::uint64_t kNoticeUs = 2000000;
 constexpr const char* kWindowTitle = "PELA";
 constexpr std::uint64_t kTickUs = 10000;  // the 100 Hz timer
 constexpr int kBeepHz = 2000;
@@ -398,6 +402,7 @@ void SdlBackend::poll(PollKind kind) {
         subtitle_shown_ = machine.window_subtitle;
         SDL_SetWindowTitle(window_, window_title().c_str());
     }
+    end_notice_if_due();
     if (test_dump_asked) write_test_dump();
     const bool waiting_for_tick = kind == PollKind::Ticks && machine.timer_hooked;
     // A move that came after the program last read the pointer (while it
@@ -465,9 +470,9 @@ void SdlBackend::poll(PollKind kind) {
     rest.present_due_us = present_due_us_;
     frames_shown_at_rest_ = frames_shown_;
     std::uint64_t rest_us = rest_timeout_us(rest);
-    // A notice in the title gives way on time even while nothing happens.
-    if (title_until_us_ != 0)
-        rest_us = std::min(rest_us, title_until_us_ - std::min(title_until_us_, now));
+    // A notice gives way on time even while nothing happens: the one wake it costs.
+    for (const std::uint64_t until : {title_until_us_, notice_until_us_})
+        if (until != 0) rest_us = std::min(rest_us, until - std::min(until, now));
     const std::uint64_t input_before = last_input_us_;
     // The host's queue was read just now: unless a frame went out since
     // (its reply may have brought events along), the rest need not read it again.
@@ -521,6 +526,7 @@ const ChangedRows& SdlBackend::changes_to_show(bool blink, bool pointer) {
 
 bool SdlBackend::wait_for_output(int fd, std::uint64_t rest_us) {
     if (!video_ready_) return Backend::wait_for_output(fd, rest_us);
+    end_notice_if_due();
     present_if_due();
     // The child's output or the user's input ends the rest; else it lasts to
     // the next blink phase or frame, and no longer than kChildRestUs, so
@@ -533,7 +539,9 @@ bool SdlBackend::wait_for_output(int fd, std::uint64_t rest_us) {
     rest.blink_shown = cursor_or_blink_shown();
     rest.present_pending = present_pending_;
     rest.present_due_us = present_due_us_;
-    const std::uint64_t longest = fd >= 0 ? kChildRestUs : rest_us;
+    std::uint64_t longest = fd >= 0 ? kChildRestUs : rest_us;
+    for (const std::uint64_t until : {title_until_us_, notice_until_us_})
+        if (until != 0) longest = std::min(longest, until - std::min(until, rest.now_us));
     const bool readable = rest_until_input(std::min(rest_timeout_us(rest), longest), fd);
     present_if_due();
     return readable;
@@ -730,18 +738,52 @@ void SdlBackend::apply_key(const SDL_KeyboardEvent& key, bool down) {
 }
 
 void SdlBackend::save_screen() {
-    // The picture as the user sees it, text plane included, without the pointer.
+    // The picture as the user sees it, text plane included, without the
+    // pointer or a notice.
     std::vector<std::uint32_t> frame(kFramePixels);
     compose_frame(machine, frame.data(), true, false);
     const std::string directory = screenshot_directory_ ? screenshot_directory_() : std::string();
     const ScreenshotResult saved = save_screenshot(directory, frame.data());
-    const std::string notice = saved.error.empty()
-                                   ? "PELA - saved " + saved.path
-                                   : "PELA - the screen was not saved: " + saved.error;
-    SDL_SetWindowTitle(window_, notice.c_str());
-    title_until_us_ = now_us() + kTitleNoticeUs;
-    // The title may not be in sight (full screen): a failure is heard too.
-    if (!saved.error.empty()) play_beep();
+    if (saved.error.empty()) {
+        // room: 76
+        show_notice({tr("画面を保存しました"), saved.path});
+    } else {
+        // room: 76
+        show_notice({std::string(tr("画面を保存できません: ")) + saved.error, saved.path});
+        play_beep();
+    }
+}
+
+void SdlBackend::show_notice(const std::vector<std::string>& lines) {
+    auto rect_of = [](const ScreenNotice& notice) {
+        return SDL_Rect{notice.x, notice.y, notice.width, notice.height};
+    };
+    const SDL_Rect before = rect_of(notice_);
+    notice_ = make_screen_notice(lines);
+    const SDL_Rect after = rect_of(notice_);
+    if (before.w > 0)
+        SDL_UnionRect(&before, &after, &notice_redraw_);
+    else
+        notice_redraw_ = after;
+    notice_until_us_ = now_us() + kNoticeUs;
+    const std::string title = std::string(kWindowTitle) + " - " + notice_.lines.front();
+    SDL_SetWindowTitle(window_, title.c_str());
+    // The title gives way with it: one wake for both.
+    title_until_us_ = notice_until_us_;
+    present_if_due();
+}
+
+void SdlBackend::end_notice_if_due() {
+    if (notice_until_us_ == 0 || now_us() < notice_until_us_) return;
+    notice_until_us_ = 0;
+    // The frame under it is composed again from the machine, and shown at once.
+    const SDL_Rect gone{notice_.x, notice_.y, notice_.width, notice_.height};
+    if (notice_redraw_.w > 0)
+        SDL_UnionRect(&notice_redraw_, &gone, &notice_redraw_);
+    else
+        notice_redraw_ = gone;
+    notice_ = ScreenNotice{};
+    present_if_due();
 }
 
 void SdlBackend::apply_motion(int window_x, int window_y) {
@@ -849,8 +891,10 @@ void SdlBackend::present_if_due(bool force) {
     const bool blink = blink_on(now);
     const bool pointer = !host_cursor_shown_;
     if (force) window_stale_ = true;
+    const bool notice_changed = notice_redraw_.w > 0;
     const bool machine_changed = machine.change_count != composed_change_ ||
-                                 blink != composed_blink_ || pointer != composed_pointer_;
+                                 blink != composed_blink_ || pointer != composed_pointer_ ||
+                                 notice_changed;
     if (!machine_changed && !window_stale_) return;
     ChangedRows rows;
     if (machine_changed) {
@@ -859,6 +903,10 @@ void SdlBackend::present_if_due(bool force) {
         // out at once, so that motion shows without waiting for the refresh;
         // bigger ones keep to the refresh's rate.
         rows = changes_to_show(blink, pointer);
+        // Where a notice came or went, the frame is composed again.
+        if (notice_changed)
+            mark_changed(rows, notice_redraw_.y, notice_redraw_.y + notice_redraw_.h,
+                         notice_redraw_.x, notice_redraw_.x + notice_redraw_.w);
         const std::uint64_t gap =
             changed_pixels(rows) <= kCheapFramePixels ? kCheapFrameGapUs : frame_interval_us_;
         // A frame that would only take the pointer away or bring it back
@@ -889,6 +937,9 @@ void SdlBackend::present_if_due(bool force) {
         for_each_run_of_rows(rows, [&](int first, int end, int from, int to) {
             compose_frame_rows(machine, frame_.data(), first, end, blink, pointer, from, to);
         });
+        // The notice lies over whatever was composed under it.
+        if (!notice_.empty()) paint_screen_notice(notice_, frame_.data());
+        notice_redraw_ = SDL_Rect{};
         if (texture_)
             for_each_rectangle(rows, [&](int first, int end, int from, int to) {
                 const SDL_Rect changed{from, first, to - from, end - first};
@@ -1176,6 +1227,7 @@ void SdlBackend::write_test_dump() {
     std::fprintf(file, "host-cursor %s\n", SDL_ShowCursor(SDL_QUERY) ? "shown" : "hidden");
     for (int row = 0; row < 2; ++row)
         std::fprintf(file, "text %d %s\n", row, machine.text.row_text(row).c_str());
+    for (const std::string& line : notice_.lines) std::fprintf(file, "notice %s\n", line.c_str());
     // Every pixel of the shown page that is not colour 0, as x y colour.
     const auto& planes = machine.pages[machine.display_page].planes;
     for (int y = 0; y < kScreenHeight; ++y)

@@ -28,6 +28,7 @@
 
 #include "platform/backend.h"
 #include "platform/frame_changes.h"
+#include "platform/screen_notice.h"
 #include "platform/sdl/typed_keys.h"
 #include "platform/sdl/window_layout.h"
 
@@ -128,13 +129,22 @@ class SdlBackend : public Backend {
 
     void play_beep();
     // Saves the screen as a PNG under the next free PELAnnnn.PNG and says
-    // where in the window's title for a few seconds.
+    // where (or why not) for a moment, over the picture and in the title.
     void save_screen();
+    // Lays a notice over the picture (and its first line into the title)
+    // until kNoticeUs from now; end_notice_if_due takes it away on time.
+    void show_notice(const std::vector<std::string>& lines);
+    void end_notice_if_due();
 
     std::function<std::string()> screenshot_directory_;
     std::uint64_t title_until_us_ = 0;       // when the title's notice gives way, 0 when none
     std::uint64_t title_notices_shown_ = 0;  // the machine's title notices shown so far
     std::string subtitle_shown_;             // the machine's window subtitle the title shows
+    // The notice over the picture; the part of the frame it came to or left,
+    // which the next frame composes again (notice_redraw_.w == 0: none).
+    ScreenNotice notice_;
+    std::uint64_t notice_until_us_ = 0;  // when the notice gives way, 0 when none
+    SDL_Rect notice_redraw_{};
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;

@@ -63,7 +63,8 @@ TEST_F(ScreenshotTest, AnUnwritableDirectoryIsTold) {
     std::vector<std::uint32_t> frame(kFramePixels, 0);
     const ScreenshotResult saved = save_screenshot(dir + "/missing", frame.data());
     EXPECT_NE(saved.error, "");
-    EXPECT_EQ(saved.path, "");
+    // The file it tried, for the notice that says why it was not saved.
+    EXPECT_EQ(saved.path, dir + "/missing/PELA0001.PNG");
 }
 
 }  // namespace
