@@ -85,11 +85,14 @@ bool ask_close_question() {
     machine.mouse.range_x1 = machine.mouse.range_y1 = 0;
     machine.mouse.range_x2 = kScreenWidth - 1;
     machine.mouse.range_y2 = kScreenHeight - 1;
-    if (confirm_quit() == 1 && (!quit_check || quit_check())) return true;
+    const bool yes = confirm_quit() == 1;
+    if (yes && !quit_check) return true;
     // The answer's buttons are let go before the program reads them again.
     wait_release();
     under.give_back();
-    return false;
+    // What more there is to ask (the viewer's moved positions) is asked over
+    // the screen it is about; its own no puts that screen right.
+    return yes && quit_check();
 }
 
 void set_quit_check(bool (*check)()) {

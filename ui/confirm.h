@@ -18,7 +18,8 @@ std::int16_t confirm_quit();
 // are given back exactly as they were.
 bool ask_close_question();
 // While set, a yes to the close question asks this too before the program
-// ends (the viewer's unsaved positions); false keeps the program running.
+// ends (the viewer's unsaved positions), over the screen given back as it
+// was; false keeps the program running.
 // nullptr: nothing more to ask.
 void set_quit_check(bool (*check)());
 

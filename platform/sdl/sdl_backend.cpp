@@ -1225,7 +1225,7 @@ void SdlBackend::write_test_dump() {
     std::fprintf(file, "pointer %d %d %s\n", machine.mouse.x, machine.mouse.y,
                  composed_pointer_ && machine.mouse.visible() ? "drawn" : "hidden");
     std::fprintf(file, "host-cursor %s\n", SDL_ShowCursor(SDL_QUERY) ? "shown" : "hidden");
-    for (int row = 0; row < 2; ++row)
+    for (int row = 0; row < kTextRows; ++row)
         std::fprintf(file, "text %d %s\n", row, machine.text.row_text(row).c_str());
     for (const std::string& line : notice_.lines) std::fprintf(file, "notice %s\n", line.c_str());
     // Every pixel of the shown page that is not colour 0, as x y colour.
