@@ -10,7 +10,9 @@
 # /proc/PID/task/*/schedstat, to the nanosecond) over SECONDS (default 5)
 # gives the share of one core. Screens: main,
 # command-menu, pull-down, yes-no, file-name, config, help, colour-window,
-# palette-window, zoom, outside-program (an idle shell in the text plane).
+# palette-window, zoom, outside-program (an idle shell in the text plane),
+# viewer (pela --view on the test doll set), notice (SHIFT+F12's notice over
+# the picture, which goes by itself within the measured time).
 # Target: at most 0.3 % in every screen. IDLE_CPU_SHOTS=DIR keeps a
 # screenshot of each screen there.
 set -euo pipefail
@@ -20,7 +22,7 @@ seconds=${2:-5}
 shift $(($# >= 2 ? 2 : $#))
 screens=("$@")
 [[ ${#screens[@]} -gt 0 ]] || screens=(main command-menu pull-down yes-no file-name config help
-    colour-window palette-window zoom outside-program)
+    colour-window palette-window zoom outside-program viewer notice)
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=bench/x_session.sh
 source "$here/x_session.sh"
@@ -68,6 +70,8 @@ enter_screen() {
         palette-window) key Escape && click 288 8 ;;             # PALET
         zoom) key Escape && click 352 8 && click 100 100 ;;      # ZOOM, its area
         outside-program) key Escape && click 200 8 && click 224 64 && sleep 1 ;;  # OPTION, SHELL
+        viewer) ;;                                               # started with --view
+        notice) key shift+F12 ;;                                 # measured while it shows and goes
         *) echo "idle_cpu: no screen called $1" >&2; return 1 ;;
     esac
 }
@@ -76,12 +80,18 @@ worst=0
 for screen in "${screens[@]}"; do
     start_x_session
     work=$(mktemp -d)
-    (cd "$work" && PELA_HOME=$work/home SHELL=/bin/sh exec "$pela" </dev/null >/dev/null 2>&1) &
+    args=()
+    if [[ $screen == viewer ]]; then
+        cp -r "$here/../tests/scenarios/fixtures/doll" "$work/doll"
+        args=(--view doll/DOLL.CNF)
+    fi
+    (cd "$work" && PELA_HOME=$work/home SHELL=/bin/sh exec "$pela" "${args[@]}" </dev/null >/dev/null 2>&1) &
     pid=$!
     window=$(wait_for_window "$pid" PELA) || { echo "idle_cpu: no window" >&2; exit 1; }
     sleep 1
     enter_screen "$screen"
-    sleep 2
+    # The notice goes two seconds after its key: measured from just after.
+    if [[ $screen == notice ]]; then sleep 0.2; else sleep 2; fi
     # IDLE_CPU_SHOTS=DIR keeps a screenshot of each screen, to see it was reached.
     if [[ -n ${IDLE_CPU_SHOTS:-} ]] && command -v import >/dev/null; then
         import -window root "$IDLE_CPU_SHOTS/$screen.png" 2>/dev/null || true
