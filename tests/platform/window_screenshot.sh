@@ -84,10 +84,10 @@ notice_comes_and_goes() {
     xdotool key shift+F12
     eventually notice_shown || fail "no notice over the picture after SHIFT+F12"
     shown=$(now_ms)
+    take_dump
+    grep "^notice" dump >"notice-$1.txt" || fail "the dump ($(($(now_ms) - pressed)) ms after the key) names no notice"
     window_png "notice-$1.png"
     [[ -n ${NOTICE_SHOTS:-} ]] && cp "notice-$1.png" "$NOTICE_SHOTS/"
-    take_dump
-    grep '^notice' dump >"notice-$1.txt"
     [[ "$(grep -v '^notice' dump)" == "$(cat machine.before)" ]] ||
         fail "the notice changed the program's screen (VRAM, text plane or pointer)"
     for ((i = 0; i < 100; i++)); do notice_gone && break; sleep 0.05; done

@@ -6,6 +6,7 @@ kept as an XWD file): what the window really shows, for the window tests.
   xvfb_screen.py FILE count RRGGBB X Y W H    how many pixels of that colour
                                               lie in the part
 """
+import array
 import struct
 import sys
 import zlib
@@ -27,6 +28,47 @@ def read_screen(path):
         return value & 0xFFFFFF
 
     return width, height, pixel
+
+
+def count_colour(path, colour, x0, y0, w, h):
+    """Pixels of that colour in the part, counted a row at a time (quick
+    enough to poll a screen while it changes)."""
+    with open(path, "rb") as f:
+        data = f.read()
+    fields = struct.unpack(">25I", data[:100])
+    header_size, byte_order, bytes_per_line, ncolors = fields[0], fields[7], fields[12], fields[19]
+    start = header_size + ncolors * 12
+    swap = (byte_order == 0) != (sys.byteorder == "little")
+    total = 0
+    for y in range(y0, y0 + h):
+        offset = start + y * bytes_per_line + x0 * 4
+        row = array.array("I", data[offset : offset + w * 4])
+        if swap:
+            row.byteswap()
+        # The byte above the colour is padding: 0 or 0xFF.
+        total += row.count(colour) + row.count(colour | 0xFF000000)
+    return total
+
+
+def rgb_rows(path, x0, y0, w, h):
+    """The part's rows as R, G, B bytes, a row at a time."""
+    with open(path, "rb") as f:
+        data = f.read()
+    fields = struct.unpack(">25I", data[:100])
+    header_size, byte_order, bytes_per_line, ncolors = fields[0], fields[7], fields[12], fields[19]
+    start = header_size + ncolors * 12
+    # Where red, green and blue lie in a pixel's four bytes.
+    red, green, blue = (2, 1, 0) if byte_order == 0 else (1, 2, 3)
+    rows = []
+    for y in range(y0, y0 + h):
+        offset = start + y * bytes_per_line + x0 * 4
+        pixels = data[offset : offset + w * 4]
+        row = bytearray(w * 3)
+        row[0::3] = pixels[red::4]
+        row[1::3] = pixels[green::4]
+        row[2::3] = pixels[blue::4]
+        rows.append(bytes(row))
+    return rows
 
 
 def part(args, width, height):
@@ -57,18 +99,11 @@ def main():
     command = sys.argv[2]
     if command == "png":
         x0, y0, w, h = part(sys.argv[4:], width, height)
-        rows = []
-        for y in range(y0, y0 + h):
-            row = bytearray()
-            for x in range(x0, x0 + w):
-                v = pixel(x, y)
-                row += bytes(((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF))
-            rows.append(bytes(row))
-        write_png(sys.argv[3], w, h, rows)
+        write_png(sys.argv[3], w, h, rgb_rows(sys.argv[1], x0, y0, w, h))
     elif command == "count":
         colour = int(sys.argv[3], 16)
         x0, y0, w, h = part(sys.argv[4:], width, height)
-        print(sum(1 for y in range(y0, y0 + h) for x in range(x0, x0 + w) if pixel(x, y) == colour))
+        print(count_colour(sys.argv[1], colour, x0, y0, w, h))
     else:
         sys.exit(__doc__)
 
