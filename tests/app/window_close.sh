@@ -100,8 +100,9 @@ xdotool key alt+F4
 eventually question_shown || fail "closing asked nothing in the command menu"
 xdotool key n
 eventually question_gone || fail "the question stayed"
-take_dump
-[[ "$(grep '^text 0' dump)" == "$menu" ]] || fail "the menu came back as '$(grep '^text 0' dump)', not '$menu'"
+# (The question's own screen is cleared before the menu is given back.)
+menu_back() { take_dump && [[ "$(grep '^text 0' dump)" == "$menu" ]]; }
+eventually menu_back || fail "the menu came back as '$(grep '^text 0' dump)', not '$menu'"
 
 # Yes ends the program, from the menu.
 xdotool key alt+F4
