@@ -17,18 +17,9 @@ constexpr int kBottomMargin = 24;  // between the box and the frame's bottom edg
 std::vector<char32_t> code_points(const std::string& utf8) {
     std::vector<char32_t> out;
     for (std::size_t i = 0; i < utf8.size();) {
-        const auto lead = static_cast<unsigned char>(utf8[i]);
-        const int length = lead < 0x80    ? 1
-                           : lead >= 0xF0 ? 4
-                           : lead >= 0xE0 ? 3
-                           : lead >= 0xC0 ? 2
-                                          : 1;
-        char32_t ch = length == 1 ? lead : lead & (0x7F >> length);
-        for (int k = 1; k < length && i + k < utf8.size(); ++k)
-            ch = (ch << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        const char32_t ch = next_code_point(utf8, i);
         // Control characters (a line break in a reason) show as blanks.
         out.push_back(ch < 0x20 ? U' ' : ch);
-        i += static_cast<std::size_t>(length);
     }
     return out;
 }

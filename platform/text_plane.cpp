@@ -8,21 +8,19 @@ int cell_width(char32_t ch) {
     return 2;
 }
 
+char32_t next_code_point(std::string_view utf8, std::size_t& at) {
+    const auto lead = static_cast<unsigned char>(utf8[at]);
+    const int length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    char32_t ch = length == 1 ? lead : lead & (0x7F >> length);
+    for (int k = 1; k < length && at + k < utf8.size(); ++k)
+        ch = (ch << 6) | (static_cast<unsigned char>(utf8[at + k]) & 0x3F);
+    at += static_cast<std::size_t>(length);
+    return ch;
+}
+
 int text_width(std::string_view utf8) {
     int cells = 0;
-    for (std::size_t i = 0; i < utf8.size();) {
-        const auto lead = static_cast<unsigned char>(utf8[i]);
-        const int length = lead < 0x80    ? 1
-                           : lead >= 0xF0 ? 4
-                           : lead >= 0xE0 ? 3
-                           : lead >= 0xC0 ? 2
-                                          : 1;
-        char32_t ch = length == 1 ? lead : lead & (0x7F >> length);
-        for (int k = 1; k < length && i + k < utf8.size(); ++k)
-            ch = (ch << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-        cells += cell_width(ch);
-        i += static_cast<std::size_t>(length);
-    }
+    for (std::size_t i = 0; i < utf8.size();) cells += cell_width(next_code_point(utf8, i));
     return cells;
 }
 

@@ -47,6 +47,10 @@ int cell_width(char32_t ch);
 // Cells a UTF-8 text without control characters takes on one row.
 int text_width(std::string_view utf8);
 
+// Reads the code point that starts at `at` in a UTF-8 text and moves `at`
+// past it; a stray byte is taken as one character, a cut-off end as what it has.
+char32_t next_code_point(std::string_view utf8, std::size_t& at);
+
 // Appends the UTF-8 form of a code point.
 void append_utf8(std::string& out, char32_t ch);
 
