@@ -5,10 +5,10 @@
 #include <cctype>
 #include <cstring>
 
-#include "celtool/png_convert.h"
-#include "kissfiles/cel_format.h"
-#include "kissfiles/kcf_format.h"
-#include "viewer/set_files.h"
+#include "image/cel_png.h"
+#include "formats/cel_format.h"
+#include "formats/kcf_format.h"
+#include "formats/set_files.h"
 
 namespace pela {
 

@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "celtool/file_report.h"
-#include "celtool/png_convert.h"
-#include "kissfiles/cel_format.h"
-#include "kissfiles/kcf_format.h"
+#include "image/cel_png.h"
+#include "formats/cel_format.h"
+#include "formats/kcf_format.h"
 #include "platform/host_files.h"
-#include "viewer/set_files.h"
+#include "formats/set_files.h"
 
 #ifndef PELA_VERSION
 #define PELA_VERSION "1.0.0"

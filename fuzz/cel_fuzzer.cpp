@@ -5,7 +5,7 @@
 #include <span>
 
 #include "kissfiles/cel_file.h"
-#include "kissfiles/cel_format.h"
+#include "formats/cel_format.h"
 #include "state/editor_state.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "kissfiles/kcf_format.h"
+#include "formats/kcf_format.h"
 #include "state/editor_state.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "kissfiles/cel_format.h"
+#include "formats/cel_format.h"
 #include "kissfiles/loaded_cel.h"
 
 namespace pela {

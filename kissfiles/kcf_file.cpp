@@ -3,7 +3,7 @@
 
 #include "kissfiles/file_command.h"
 #include "kissfiles/file_menu.h"
-#include "kissfiles/kcf_format.h"
+#include "formats/kcf_format.h"
 #include "platform/host_files.h"
 #include "platform/mouse.h"
 #include "platform/text_output.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "kissfiles/cel_format.h"
+#include "formats/cel_format.h"
 #include "state/editor_state.h"
 
 namespace pela {

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "state/palette_group.h"
+#include "formats/palette_group.h"
 
 namespace pela {
 

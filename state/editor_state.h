@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "state/palette_group.h"
+#include "formats/palette_group.h"
 #include "state/protect_flags.h"
 
 namespace pela {

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "kissfiles/kcf_format.h"
+#include "formats/kcf_format.h"
 #include "state/editor_state.h"
 #include "viewer/doll_set.h"
 

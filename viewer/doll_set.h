@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "formats/cnf.h"
+#include "formats/set_files.h"
 #include "platform/host_files.h"
-#include "viewer/cnf.h"
-#include "viewer/set_files.h"
 
 namespace pela {
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The structure checks fail on what they are there to catch: an upward
-# include, a file in no level, a file that differs from .clang-format.
+# include, a file in no level, a library header in formats/, a file that
+# differs from .clang-format.
 set -uo pipefail
 scripts=$(cd "$(dirname "$0")/../../scripts" && pwd)
 root=$(cd "$scripts/.." && pwd)
@@ -37,6 +38,14 @@ expect FAIL "a backend including the state" bash "$scripts/check_levels.sh" "$wo
 tree "ui/a.h:zoom/zoom_mode.h"
 sed -i 's/^#include/#  include/' "$work/tree/ui/a.h"
 expect FAIL "an indented include" bash "$scripts/check_levels.sh" "$work/tree"
+tree "formats/a.cpp:formats/b.h" "formats/b.h:cstdint"
+sed -i 's/"cstdint"/<cstdint>/' "$work/tree/formats/b.h"
+expect PASS "formats including its own and the standard library" bash "$scripts/check_levels.sh" "$work/tree"
+tree "formats/a.cpp:history/undo_history.h"
+expect FAIL "formats including another level" bash "$scripts/check_levels.sh" "$work/tree"
+tree "formats/a.cpp:png.h"
+sed -i 's/"png.h"/<png.h>/' "$work/tree/formats/a.cpp"
+expect FAIL "formats including a library's header" bash "$scripts/check_levels.sh" "$work/tree"
 tree "elsewhere/a.cpp:platform/mouse.h"
 expect FAIL "a folder in no level" bash "$scripts/check_levels.sh" "$work/tree"
 

@@ -1,8 +1,8 @@
-#include "kissfiles/kcf_format.h"
+#include "formats/kcf_format.h"
 
 #include <algorithm>
 
-#include "kissfiles/byte_reader.h"
+#include "formats/byte_reader.h"
 
 namespace pela {
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "kissfiles/cel_format.h"
-#include "state/palette_group.h"
+#include "formats/cel_format.h"
+#include "formats/palette_group.h"
 
 namespace pela {
 

@@ -1,8 +1,8 @@
-#include "kissfiles/cel_format.h"
+#include "formats/cel_format.h"
 
 #include <algorithm>
 
-#include "kissfiles/byte_reader.h"
+#include "formats/byte_reader.h"
 
 namespace pela {
 

@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-#include "kissfiles/cel_format.h"
+#include "formats/cel_format.h"
 
 namespace pela {
 

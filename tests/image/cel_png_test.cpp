@@ -1,4 +1,4 @@
-#include "celtool/png_convert.h"
+#include "image/cel_png.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "celtool/test_png.h"
-#include "kissfiles/kcf_format.h"
+#include "image/test_png.h"
+#include "formats/kcf_format.h"
 
 namespace pela {
 namespace {

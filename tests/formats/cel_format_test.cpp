@@ -1,4 +1,4 @@
-#include "kissfiles/cel_format.h"
+#include "formats/cel_format.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "celtool/png_convert.h"
+#include "image/cel_png.h"
 
 #include <png.h>
 
@@ -9,7 +9,7 @@
 #include <cstring>
 #include <optional>
 
-#include "kissfiles/kcf_format.h"
+#include "formats/kcf_format.h"
 
 namespace pela {
 

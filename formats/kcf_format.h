@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <span>
 
-#include "state/palette_group.h"
+#include "formats/palette_group.h"
 
 namespace pela {
 

@@ -1,4 +1,4 @@
-#include "viewer/cnf.h"
+#include "formats/cnf.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "viewer/set_files.h"
+#include "formats/set_files.h"
 
 #include <algorithm>
 
-#include "kissfiles/byte_reader.h"
+#include "formats/byte_reader.h"
 
 namespace pela {
 

@@ -1,4 +1,4 @@
-#include "viewer/set_files.h"
+#include "formats/set_files.h"
 
 #include <gtest/gtest.h>
 

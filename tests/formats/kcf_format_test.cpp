@@ -1,4 +1,4 @@
-#include "kissfiles/kcf_format.h"
+#include "formats/kcf_format.h"
 
 #include <gtest/gtest.h>
 
