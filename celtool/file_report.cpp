@@ -5,23 +5,19 @@
 #include <cctype>
 #include <cstring>
 
-#include "image/cel_png.h"
 #include "formats/cel_format.h"
+#include "formats/color_entry.h"
 #include "formats/kcf_format.h"
+#include "formats/kiss_header.h"
 #include "formats/set_files.h"
+#include "formats/true_color_cel.h"
+#include "image/cel_png.h"
 
 namespace pela {
 
 namespace {
 
-constexpr std::uint8_t kMagic[4] = {'K', 'i', 'S', 'S'};
-constexpr std::uint8_t kCelMark = 0x20;
-constexpr std::uint8_t kPaletteMark = 0x10;
 constexpr std::uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-
-std::uint16_t u16_at(std::span<const std::uint8_t> bytes, std::size_t at) {
-    return static_cast<std::uint16_t>(bytes[at] | (bytes[at + 1] << 8));
-}
 
 bool has_extension(const std::string& name, const char* extension) {
     const std::size_t length = std::strlen(extension);
@@ -104,22 +100,21 @@ void check_cel_size(int width, int height, int x_offset, int y_offset, FileRepor
 
 void describe_kiss_cel(std::span<const std::uint8_t> bytes, FileReport& report) {
     report.kind = KissFileKind::KissCel;
-    if (bytes.size() < static_cast<std::size_t>(kCelHeaderBytes)) {
+    const auto header = read_kiss_header(bytes);
+    if (!header) {
         report.summary = "KiSS/GS cel";
         report.problems.push_back("the header is cut short");
         return;
     }
-    const int bits = bytes[5];
-    const int width = u16_at(bytes, 8);
-    const int height = u16_at(bytes, 10);
-    const int x_offset = u16_at(bytes, 12);
-    const int y_offset = u16_at(bytes, 14);
+    const int bits = header->bits;
+    const int width = header->words[0];
+    const int height = header->words[1];
+    const int x_offset = header->words[2];
+    const int y_offset = header->words[3];
     report.summary = "KiSS/GS cel, " + std::to_string(bits) + " bits a pixel, " +
                      size_text(width, height) + ", offsets " + std::to_string(x_offset) + "," +
                      std::to_string(y_offset);
-    bool reserved_clean = bytes[6] == 0 && bytes[7] == 0;
-    for (int i = 16; i < kCelHeaderBytes; ++i) reserved_clean = reserved_clean && bytes[i] == 0;
-    if (!reserved_clean) report.problems.push_back("reserved header bytes are not 0");
+    if (!header->reserved_clean) report.problems.push_back("reserved header bytes are not 0");
     if (bits != 4 && bits != 8 && bits != 32) {
         report.problems.push_back("unknown depth: " + std::to_string(bits) + " bits a pixel");
         return;
@@ -135,26 +130,19 @@ void describe_kiss_cel(std::span<const std::uint8_t> bytes, FileReport& report) 
     scan_cel_pixels(pixels, width, height, bits, report);
 }
 
-bool is_old_cel(std::span<const std::uint8_t> bytes) {
-    if (bytes.size() < 4) return false;
-    const std::size_t width = u16_at(bytes, 0);
-    const std::size_t height = u16_at(bytes, 2);
-    return width > 0 && height > 0 && bytes.size() == 4 + height * ((width + 1) / 2);
-}
-
-void describe_old_cel(std::span<const std::uint8_t> bytes, FileReport& report) {
+// Any old cel, also one larger than the screen: the report tells what is
+// wrong with it where the loader only refuses it.
+void describe_old_cel(std::span<const std::uint8_t> bytes, OldCelSize size, FileReport& report) {
     report.kind = KissFileKind::OldCel;
-    const int width = u16_at(bytes, 0);
-    const int height = u16_at(bytes, 2);
-    report.summary = "old cel (no header), 4 bits a pixel, " + size_text(width, height);
-    check_cel_size(width, height, 0, 0, report);
-    scan_cel_pixels(bytes.subspan(4), width, height, 4, report);
+    report.summary = "old cel (no header), 4 bits a pixel, " + size_text(size.width, size.height);
+    check_cel_size(size.width, size.height, 0, 0, report);
+    scan_cel_pixels(bytes.subspan(kOldCelHeaderBytes), size.width, size.height, 4, report);
 }
 
 // The colour entries of 12-bit groups: the second byte's high nibble is unused.
 void check_12_bit_entries(std::span<const std::uint8_t> entries, FileReport& report) {
     int dirty = 0;
-    for (std::size_t i = 1; i < entries.size(); i += 2) dirty += (entries[i] & 0xF0) != 0;
+    for (std::size_t i = 1; i < entries.size(); i += 2) dirty += !color_entry_clean(entries[i]);
     if (dirty > 0)
         report.problems.push_back("unused bits are set in " +
                                   plural(dirty, "colour entry", "colour entries"));
@@ -162,14 +150,15 @@ void check_12_bit_entries(std::span<const std::uint8_t> entries, FileReport& rep
 
 void describe_kiss_palette(std::span<const std::uint8_t> bytes, FileReport& report) {
     report.kind = KissFileKind::KissPalette;
-    if (bytes.size() < static_cast<std::size_t>(kKcfHeaderBytes)) {
+    const auto header = read_kiss_header(bytes);
+    if (!header) {
         report.summary = "KiSS/GS palette";
         report.problems.push_back("the header is cut short");
         return;
     }
-    const int bits = bytes[5];
-    const int colors = u16_at(bytes, 8);
-    const int groups = u16_at(bytes, 10);
+    const int bits = header->bits;
+    const int colors = header->words[0];
+    const int groups = header->words[1];
     report.summary = "KiSS/GS palette, " + std::to_string(bits) + " bits a colour, " +
                      plural(colors, "colour", "colours") + " a group, " +
                      plural(groups, "group", "groups");
@@ -194,14 +183,10 @@ void describe_kiss_palette(std::span<const std::uint8_t> bytes, FileReport& repo
     if (bits == 12) check_12_bit_entries(entries.first(std::min(need, entries.size())), report);
 }
 
-bool is_old_palette(std::span<const std::uint8_t> bytes) {
-    return !bytes.empty() && bytes.size() % 32 == 0 && bytes.size() <= 32 * kPaletteGroups;
-}
-
-void describe_old_palette(std::span<const std::uint8_t> bytes, FileReport& report) {
+void describe_old_palette(std::span<const std::uint8_t> bytes, int groups, FileReport& report) {
     report.kind = KissFileKind::OldPalette;
     report.summary = "old palette (no header), 12 bits a colour, 16 colours a group, " +
-                     plural(bytes.size() / 32, "group", "groups");
+                     plural(static_cast<std::size_t>(groups), "group", "groups");
     check_12_bit_entries(bytes, report);
 }
 
@@ -257,17 +242,23 @@ std::string program_verdict(const FileReport& report, std::span<const std::uint8
 
 FileReport describe_kiss_file(const std::string& name, std::span<const std::uint8_t> bytes) {
     FileReport report;
-    const bool kiss = bytes.size() >= 5 && std::memcmp(bytes.data(), kMagic, 4) == 0;
+    // The kind byte tells a KiSS/GS file even when its header is cut short.
+    const bool kiss = has_kiss_magic(bytes) && bytes.size() > kKissMagic.size();
+    const std::uint8_t kind = kiss ? bytes[kKissMagic.size()] : 0;
+    // Headerless files are told by their length alone; a length that fits
+    // both is an old palette when the name says so.
+    const auto old_cel = old_cel_size(bytes);
+    const int old_groups = old_palette_groups(bytes);
     if (bytes.size() >= 8 && std::memcmp(bytes.data(), kPngSignature, 8) == 0) {
         describe_png(bytes, report);
-    } else if (kiss && bytes[4] == kCelMark) {
+    } else if (kiss && kind == kKissCelKind) {
         describe_kiss_cel(bytes, report);
-    } else if (kiss && bytes[4] == kPaletteMark) {
+    } else if (kiss && kind == kKissPaletteKind) {
         describe_kiss_palette(bytes, report);
-    } else if (is_old_cel(bytes) && !(has_extension(name, ".KCF") && is_old_palette(bytes))) {
-        describe_old_cel(bytes, report);
-    } else if (is_old_palette(bytes)) {
-        describe_old_palette(bytes, report);
+    } else if (old_cel && !(has_extension(name, ".KCF") && old_groups > 0)) {
+        describe_old_cel(bytes, *old_cel, report);
+    } else if (old_groups > 0) {
+        describe_old_palette(bytes, old_groups, report);
     } else {
         report.summary = "not a cel, palette or PNG";
         report.refused = true;

@@ -15,11 +15,13 @@
 #include <vector>
 
 #include "celtool/file_report.h"
-#include "image/cel_png.h"
 #include "formats/cel_format.h"
 #include "formats/kcf_format.h"
-#include "platform/host_files.h"
+#include "formats/palette_group.h"
 #include "formats/set_files.h"
+#include "formats/true_color_cel.h"
+#include "image/cel_png.h"
+#include "platform/host_files.h"
 
 #ifndef PELA_VERSION
 #define PELA_VERSION "1.0.0"
@@ -151,12 +153,6 @@ struct Colors {
     bool from_file = false;
 };
 
-std::uint32_t rgb_of_level(const PaletteGroup& group, int c) {
-    return static_cast<std::uint32_t>((group.r[c] & 0x0F) * 17) << 16 |
-           static_cast<std::uint32_t>((group.g[c] & 0x0F) * 17) << 8 |
-           static_cast<std::uint32_t>((group.b[c] & 0x0F) * 17);
-}
-
 // A PNG of one cel file, or the reason it cannot be made.
 struct Converted {
     std::vector<std::uint8_t> png;
@@ -232,7 +228,7 @@ int to_png(int argc, char** argv) {
         colors.from_file = true;
         for (int c = 0; c < palette->colors; ++c) colors.rgb.push_back(palette->color(group, c));
     } else {
-        for (int c = 0; c < 16; ++c) colors.rgb.push_back(rgb_of_level(default_palette, c));
+        for (int c = 0; c < 16; ++c) colors.rgb.push_back(rgb_of_color(default_palette, c));
     }
 
     // One cel and its PNG, or each cel into the directory; a cel that fails

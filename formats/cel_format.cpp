@@ -1,6 +1,6 @@
 #include "formats/cel_format.h"
 
-#include <algorithm>
+#include <optional>
 
 #include "formats/byte_reader.h"
 
@@ -8,28 +8,21 @@ namespace pela {
 
 namespace {
 
-constexpr std::uint8_t kCelMagic[6] = {0x4B, 0x69, 0x53, 0x53, 0x20, 4};
+constexpr std::uint8_t kCelBits = 4;
 
-void put_u16(std::uint8_t* out, int value) {
-    out[0] = static_cast<std::uint8_t>(value & 0xFF);
-    out[1] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
+// An old cel the loader takes: no "KiSS" magic (a KiSS/GS header is never
+// read as sizes) and a size the screen holds.
+std::optional<OldCelSize> loadable_old_cel(std::span<const std::uint8_t> file) {
+    const auto size = old_cel_size(file);
+    if (!size || has_kiss_magic(file)) return std::nullopt;
+    if (size->width > kCelMaxWidth || size->height > kCelMaxHeight) return std::nullopt;
+    return size;
 }
 
-// Whether the file holds an old headerless cel: no "KiSS" magic, sizes in
-// range and exactly the bytes those sizes need, so that neither a cut-short
-// file nor some other file is taken for one.
-bool is_old_cel(std::span<const std::uint8_t> file) {
-    if (file.size() < kOldCelHeaderBytes) return false;
-    if (std::equal(kCelMagic, kCelMagic + 4, file.begin())) return false;
-    const int width = file[0] | file[1] << 8;
-    const int height = file[2] | file[3] << 8;
-    if (width < 1 || width > kCelMaxWidth || height < 1 || height > kCelMaxHeight) return false;
-    return file.size() ==
-           kOldCelHeaderBytes + static_cast<std::size_t>(height) * cel_row_bytes(width);
-}
+}  // namespace
 
-// The pixel rows that follow either header; what the file does not hold is 0.
-CelImage decode_rows(ByteReader& reader, int width, int height) {
+CelImage decode_cel_rows(std::span<const std::uint8_t> rows, int width, int height) {
+    ByteReader reader(rows);
     CelImage image;
     image.width = width;
     image.height = height;
@@ -37,7 +30,7 @@ CelImage decode_rows(ByteReader& reader, int width, int height) {
     for (int y = 0; y < height; ++y) {
         std::uint8_t* row = image.pixels.data() + static_cast<std::size_t>(y) * width;
         for (int x = 0; x < width; x += 2) {
-            const std::uint8_t byte = reader.u8();  // 0, transparent, once the file has ended
+            const std::uint8_t byte = reader.u8();  // 0, transparent, once the rows have ended
             row[x] = static_cast<std::uint8_t>(byte >> 4);
             if (x + 1 < width) row[x + 1] = static_cast<std::uint8_t>(byte & 0x0F);
         }
@@ -46,18 +39,12 @@ CelImage decode_rows(ByteReader& reader, int width, int height) {
     return image;
 }
 
-}  // namespace
-
 std::array<std::uint8_t, kCelHeaderBytes> encode_cel_header(int width, int height,
                                                             std::uint16_t x_offset,
                                                             std::uint16_t y_offset) {
-    std::array<std::uint8_t, kCelHeaderBytes> header{};
-    for (int i = 0; i < 6; ++i) header[i] = kCelMagic[i];
-    put_u16(&header[8], width);
-    put_u16(&header[10], height);
-    put_u16(&header[12], x_offset);
-    put_u16(&header[14], y_offset);
-    return header;
+    return encode_kiss_header(kKissCelKind, kCelBits,
+                              {static_cast<std::uint16_t>(width),
+                               static_cast<std::uint16_t>(height), x_offset, y_offset});
 }
 
 std::vector<std::uint8_t> encode_cel(int width, int height, std::span<const std::uint8_t> pixels,
@@ -76,27 +63,29 @@ std::vector<std::uint8_t> encode_cel(int width, int height, std::span<const std:
     return file;
 }
 
+std::vector<std::uint8_t> encode_placed_cel(const PlacedCel& cel) {
+    return encode_cel(cel.image.width, cel.image.height, cel.image.pixels,
+                      static_cast<std::uint16_t>(cel.x_offset),
+                      static_cast<std::uint16_t>(cel.y_offset));
+}
+
 CelReadResult read_cel(std::span<const std::uint8_t> file) {
     CelReadResult result;
-    ByteReader reader(file);
-    if (is_old_cel(file)) {
+    if (const auto old = loadable_old_cel(file)) {
         result.layout = CelLayout::Old;
-        result.header.width = reader.u16();
-        result.header.height = reader.u16();
-        result.image = decode_rows(reader, result.header.width, result.header.height);
+        result.header.width = static_cast<std::uint16_t>(old->width);
+        result.header.height = static_cast<std::uint16_t>(old->height);
+        result.image = decode_cel_rows(file.subspan(kOldCelHeaderBytes), old->width, old->height);
         result.status = CelStatus::Ok;
         return result;
     }
-    for (std::uint8_t expected : kCelMagic) {
-        if (reader.u8() != expected || !reader.ok()) return result;  // NotKissFormat
-    }
-    reader.skip(2);
-    result.header.width = reader.u16();
-    result.header.height = reader.u16();
-    result.header.x_offset = reader.u16();
-    result.header.y_offset = reader.u16();
-    reader.skip(16);
-    if (!reader.ok()) return result;  // the header itself is cut short
+    // No header, another kind of file, another depth, or the header cut short.
+    const auto header = read_kiss_header(file);
+    if (!header || header->kind != kKissCelKind || header->bits != kCelBits) return result;
+    result.header.width = header->words[0];
+    result.header.height = header->words[1];
+    result.header.x_offset = header->words[2];
+    result.header.y_offset = header->words[3];
 
     if (result.header.width > kCelMaxWidth || result.header.height > kCelMaxHeight) {
         result.status = CelStatus::TooLarge;
@@ -107,7 +96,8 @@ CelReadResult read_cel(std::span<const std::uint8_t> file) {
         return result;
     }
 
-    result.image = decode_rows(reader, result.header.width, result.header.height);
+    result.image =
+        decode_cel_rows(file.subspan(kCelHeaderBytes), result.header.width, result.header.height);
     result.status = CelStatus::Ok;
     return result;
 }

@@ -11,16 +11,16 @@
 #include <span>
 #include <vector>
 
+#include "formats/kiss_header.h"
+
 namespace pela {
 
-inline constexpr int kCelHeaderBytes = 32;
+inline constexpr int kCelHeaderBytes = kKissHeaderBytes;
 inline constexpr int kCelMaxWidth = 640;
 inline constexpr int kCelMaxHeight = 400;
 // The most a cel file can hold that the program uses: a whole-screen cel.
 inline constexpr std::size_t kCelMaxFileBytes =
     kCelHeaderBytes + kCelMaxHeight * (kCelMaxWidth / 2);
-// The old cel's header: width and height only.
-inline constexpr int kOldCelHeaderBytes = 4;
 
 struct CelHeader {
     std::uint16_t width = 0;     // pixels a row
@@ -70,10 +70,24 @@ std::array<std::uint8_t, kCelHeaderBytes> encode_cel_header(int width, int heigh
                                                             std::uint16_t x_offset = 0,
                                                             std::uint16_t y_offset = 0);
 
-// A whole cel file from width x height colour indexes (rows from the top).
-// Indexes are taken modulo 16.
+// A whole cel file from width x height colour indexes (rows from the top),
+// placed at the offsets. Indexes are taken modulo 16.
 std::vector<std::uint8_t> encode_cel(int width, int height, std::span<const std::uint8_t> pixels,
                                      std::uint16_t x_offset = 0, std::uint16_t y_offset = 0);
+
+// A cel with its placement, as a doll set places it.
+struct PlacedCel {
+    CelImage image;
+    int x_offset = 0;
+    int y_offset = 0;
+};
+
+// The KiSS/GS cel file of a cel, its offsets in the header.
+std::vector<std::uint8_t> encode_placed_cel(const PlacedCel& cel);
+
+// `height` rows of `width` 4-bit pixels packed as in a cel file, from the
+// start of `rows`; pixels past its end are 0 and leave the image incomplete.
+CelImage decode_cel_rows(std::span<const std::uint8_t> rows, int width, int height);
 
 // Checks the header in the order the loader reports its faults and decodes
 // the pixels of a cel that passes. A file without the "KiSS" magic is an old

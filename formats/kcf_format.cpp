@@ -3,21 +3,18 @@
 #include <algorithm>
 
 #include "formats/byte_reader.h"
+#include "formats/color_entry.h"
 
 namespace pela {
 
 namespace {
 
-constexpr std::uint8_t kKcfMagic[5] = {0x4B, 0x69, 0x53, 0x53, 0x10};
-constexpr int kBitsPerColor = 12;
-constexpr std::size_t kGroupBytes = kKcfColorsPerGroup * 2;
+constexpr std::uint8_t kBitsPerColor = 12;
 
-// Whether the file is an old headerless palette: no "KiSS" magic and a
-// length of whole groups, one to ten of them.
-bool is_old_kcf(std::span<const std::uint8_t> file) {
-    if (file.size() < kGroupBytes || file.size() > kPaletteGroups * kGroupBytes) return false;
-    if (file.size() % kGroupBytes != 0) return false;
-    return !std::equal(kKcfMagic, kKcfMagic + 4, file.begin());
+// An old palette the loader takes: whole groups, one to ten of them, and no
+// "KiSS" magic. Its number of groups, or 0.
+int loadable_old_kcf_groups(std::span<const std::uint8_t> file) {
+    return has_kiss_magic(file) ? 0 : old_palette_groups(file);
 }
 
 // `groups` groups of `colors` entries each, from where the reader stands, into `palettes`.
@@ -26,58 +23,60 @@ void decode_entries(ByteReader& reader, int groups, int colors, PaletteGroups& p
         PaletteGroup& group = palettes[g];
         for (int c = 0; c < colors; ++c) {
             const std::uint8_t red_blue = reader.u8();
-            const std::uint8_t green = reader.u8();
-            group.r[c] = static_cast<std::int16_t>(red_blue >> 4);
-            group.b[c] = static_cast<std::int16_t>(red_blue & 0x0F);
-            group.g[c] = static_cast<std::int16_t>(green & 0x0F);
+            const ColorLevels levels = decode_color_entry(red_blue, reader.u8());
+            group.r[c] = levels.r;
+            group.g[c] = levels.g;
+            group.b[c] = levels.b;
         }
     }
 }
 
 }  // namespace
 
-std::array<std::uint8_t, kKcfFileBytes> encode_kcf(const PaletteGroups& palettes) {
-    std::array<std::uint8_t, kKcfFileBytes> file{};
-    for (int i = 0; i < 5; ++i) file[i] = kKcfMagic[i];
-    file[5] = kBitsPerColor;
-    file[8] = kKcfColorsPerGroup;
-    file[10] = kPaletteGroups;
-    std::size_t at = kKcfHeaderBytes;
-    for (const PaletteGroup& group : palettes) {
+std::vector<std::uint8_t> encode_kcf(const PaletteGroups& palettes, int groups) {
+    groups = std::clamp(groups, 1, kPaletteGroups);
+    const auto header =
+        encode_kiss_header(kKissPaletteKind, kBitsPerColor,
+                           {kKcfColorsPerGroup, static_cast<std::uint16_t>(groups), 0, 0});
+    std::vector<std::uint8_t> file(header.begin(), header.end());
+    file.reserve(kKcfHeaderBytes + static_cast<std::size_t>(groups) * kKcfColorsPerGroup * 2);
+    for (int g = 0; g < groups; ++g) {
+        const PaletteGroup& group = palettes[g];
         for (int c = 0; c < kKcfColorsPerGroup; ++c) {
-            file[at++] =
-                static_cast<std::uint8_t>(((group.r[c] & 0x0F) << 4) | (group.b[c] & 0x0F));
-            file[at++] = static_cast<std::uint8_t>(group.g[c] & 0x0F);
+            const auto entry = encode_color_entry(group.r[c], group.g[c], group.b[c]);
+            file.insert(file.end(), entry.begin(), entry.end());
         }
     }
     return file;
 }
 
+std::vector<std::uint8_t> encode_one_group_palette(const PaletteGroup& colors) {
+    PaletteGroups groups{};
+    groups[0] = colors;
+    return encode_kcf(groups, 1);
+}
+
 KcfReadResult read_kcf(std::span<const std::uint8_t> file, const PaletteGroups& current) {
     KcfReadResult result;
-    ByteReader reader(file);
-    if (is_old_kcf(file)) {
+    if (const int old_groups = loadable_old_kcf_groups(file); old_groups > 0) {
+        ByteReader reader(file);
         result.layout = KcfLayout::Old;
         result.colors = kKcfColorsPerGroup;
-        result.groups = static_cast<int>(file.size() / kGroupBytes);
+        result.groups = old_groups;
         result.palettes = current;
         decode_entries(reader, result.groups, result.colors, result.palettes);
         result.status = KcfStatus::Ok;
         return result;
     }
-    for (std::uint8_t expected : kKcfMagic) {
-        if (reader.u8() != expected || !reader.ok()) return result;  // NotKissFormat
-    }
-    const std::uint8_t bits = reader.u8();
-    reader.skip(2);
-    const std::uint16_t colors = reader.u16();
-    const std::uint16_t groups = reader.u16();
-    reader.skip(20);
-    if (!reader.ok()) return result;  // the header itself is cut short
+    // No header, another kind of file, or the header cut short.
+    const auto header = read_kiss_header(file);
+    if (!header || header->kind != kKissPaletteKind) return result;
+    const std::uint16_t colors = header->words[0];
+    const std::uint16_t groups = header->words[1];
     result.colors = colors;
     result.groups = groups;
 
-    if (bits != kBitsPerColor || colors > kKcfColorsPerGroup) {
+    if (header->bits != kBitsPerColor || colors > kKcfColorsPerGroup) {
         result.status = KcfStatus::TooManyColors;
         return result;
     }
@@ -86,6 +85,7 @@ KcfReadResult read_kcf(std::span<const std::uint8_t> file, const PaletteGroups& 
         return result;
     }
     // Refuse a short file before any group changes.
+    ByteReader reader(file.subspan(kKcfHeaderBytes));
     if (reader.remaining() < static_cast<std::size_t>(groups) * colors * 2) {
         result.status = KcfStatus::TooShort;
         return result;

@@ -9,12 +9,14 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <vector>
 
+#include "formats/kiss_header.h"
 #include "formats/palette_group.h"
 
 namespace pela {
 
-inline constexpr int kKcfHeaderBytes = 32;
+inline constexpr int kKcfHeaderBytes = kKissHeaderBytes;
 inline constexpr int kKcfColorsPerGroup = 16;
 inline constexpr int kKcfFileBytes =
     kKcfHeaderBytes + kPaletteGroups * kKcfColorsPerGroup * 2;  // 352
@@ -43,8 +45,13 @@ struct [[nodiscard]] KcfReadResult {
     PaletteGroups palettes{};  // when Ok: the groups given, with the file's groups put in
 };
 
-// The 352-byte file of all ten groups; levels are taken modulo 16.
-std::array<std::uint8_t, kKcfFileBytes> encode_kcf(const PaletteGroups& palettes);
+// The file of the first `groups` groups (1..10), 16 colours each: all ten
+// make the 352-byte file the program saves; loading one of fewer groups
+// changes only those. Levels are taken modulo 16.
+std::vector<std::uint8_t> encode_kcf(const PaletteGroups& palettes, int groups = kPaletteGroups);
+
+// A palette file of one group of sixteen colours: loading it changes group 0 only.
+std::vector<std::uint8_t> encode_one_group_palette(const PaletteGroup& colors);
 
 // Checks the header in the order the loader reports its faults, then takes
 // the file's groups into a copy of `current`: group g of the file replaces

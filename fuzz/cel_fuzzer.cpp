@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <span>
 
-#include "kissfiles/cel_file.h"
 #include "formats/cel_format.h"
+#include "kissfiles/cel_file.h"
 #include "state/editor_state.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -6,7 +6,7 @@
 #include <span>
 
 #include "formats/kcf_format.h"
-#include "state/editor_state.h"
+#include "formats/palette_group.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace pela;

@@ -6,8 +6,8 @@
 #include <span>
 
 #include "celtool/file_report.h"
-#include "image/cel_png.h"
 #include "formats/cel_format.h"
+#include "image/cel_png.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace pela;

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <optional>
 
-#include "formats/kcf_format.h"
+#include "formats/color_entry.h"
 
 namespace pela {
 
@@ -340,10 +340,7 @@ bool number_true_color(const DecodedPng& png, PngToCelResult& result) {
 
 std::vector<std::uint8_t> cel_to_png(const PlacedCel& cel, const PaletteGroup& group) {
     std::array<std::uint32_t, kMaxColors> colors{};
-    for (int c = 0; c < kMaxColors; ++c)
-        colors[c] = static_cast<std::uint32_t>((group.r[c] & 0x0F) * 17) << 16 |
-                    static_cast<std::uint32_t>((group.g[c] & 0x0F) * 17) << 8 |
-                    static_cast<std::uint32_t>((group.b[c] & 0x0F) * 17);
+    for (int c = 0; c < kMaxColors; ++c) colors[c] = rgb_of_color(group, c);
     return indexed_cel_to_png(cel, 4, colors);
 }
 
@@ -418,40 +415,6 @@ std::vector<std::uint8_t> indexed_cel_to_png(const PlacedCel& cel, int bits,
                      rows, cel.x_offset, cel.y_offset);
 }
 
-std::optional<TrueColorCel> read_true_color_cel(std::span<const std::uint8_t> file) {
-    if (file.size() < static_cast<std::size_t>(kCelHeaderBytes) ||
-        std::memcmp(file.data(), "KiSS", 4) != 0 || file[4] != 0x20 || file[5] != 32)
-        return std::nullopt;
-    auto u16 = [&](std::size_t at) { return file[at] | (file[at + 1] << 8); };
-    TrueColorCel cel;
-    cel.width = u16(8);
-    cel.height = u16(10);
-    cel.x_offset = u16(12);
-    cel.y_offset = u16(14);
-    if (cel.width < 1 || cel.height < 1 || cel.width > kTrueColorCelMaxSide ||
-        cel.height > kTrueColorCelMaxSide)
-        return std::nullopt;
-    const std::size_t count = static_cast<std::size_t>(cel.width) * cel.height;
-    const auto data = file.subspan(kCelHeaderBytes);
-    cel.complete = data.size() >= count * 4;
-    cel.rgba.assign(count * 4, 0);
-    const std::size_t have = std::min(count, data.size() / 4);
-    for (std::size_t i = 0; i < have; ++i) {
-        const std::uint8_t* p = &data[i * 4];  // blue, green, red, alpha
-        const int alpha = p[3];
-        if (alpha == 0) continue;  // fully transparent: left 0
-        // Premultiplied to straight colour, rounded, never above 255.
-        auto straight = [&](int value) {
-            return static_cast<std::uint8_t>(std::min(255, (value * 255 + alpha / 2) / alpha));
-        };
-        cel.rgba[i * 4] = straight(p[2]);
-        cel.rgba[i * 4 + 1] = straight(p[1]);
-        cel.rgba[i * 4 + 2] = straight(p[0]);
-        cel.rgba[i * 4 + 3] = static_cast<std::uint8_t>(alpha);
-    }
-    return cel;
-}
-
 std::vector<std::uint8_t> true_color_cel_to_png(const TrueColorCel& cel) {
     if (cel.width < 1 || cel.height < 1 ||
         cel.rgba.size() != static_cast<std::size_t>(cel.width) * cel.height * 4)
@@ -462,26 +425,6 @@ std::vector<std::uint8_t> true_color_cel_to_png(const TrueColorCel& cel) {
     for (int y = 0; y < cel.height; ++y) rows[y] = pixels.data() + y * row_bytes;
     return write_png(cel.width, cel.height, 8, PNG_COLOR_TYPE_RGB_ALPHA, {}, rows, cel.x_offset,
                      cel.y_offset);
-}
-
-std::vector<std::uint8_t> encode_placed_cel(const PlacedCel& cel) {
-    std::vector<std::uint8_t> file =
-        encode_cel(cel.image.width, cel.image.height, cel.image.pixels);
-    file[12] = static_cast<std::uint8_t>(cel.x_offset & 0xFF);
-    file[13] = static_cast<std::uint8_t>((cel.x_offset >> 8) & 0xFF);
-    file[14] = static_cast<std::uint8_t>(cel.y_offset & 0xFF);
-    file[15] = static_cast<std::uint8_t>((cel.y_offset >> 8) & 0xFF);
-    return file;
-}
-
-std::vector<std::uint8_t> encode_one_group_palette(const PaletteGroup& colors) {
-    PaletteGroups groups{};
-    groups[0] = colors;
-    const auto all = encode_kcf(groups);
-    std::vector<std::uint8_t> file(all.begin(),
-                                   all.begin() + kKcfHeaderBytes + kKcfColorsPerGroup * 2);
-    file[10] = 1;  // the group count, low byte
-    return file;
 }
 
 PngToCelResult png_to_cel(std::span<const std::uint8_t> bytes) {

@@ -6,26 +6,20 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "formats/cel_format.h"
 #include "formats/palette_group.h"
+#include "formats/true_color_cel.h"
 
 namespace pela {
 
-// A cel with its placement: the offsets are kept in the PNG's oFFs chunk so
-// that a cel goes to PNG and back unchanged.
-struct PlacedCel {
-    CelImage image;
-    int x_offset = 0;
-    int y_offset = 0;
-};
-
 // An indexed PNG (4 bits a pixel, 16 palette entries, entry 0 transparent)
-// showing the cel in the colours of `group` (level L shows as L x 17).
+// showing the cel in the colours of `group` (level L shows as L x 17). The
+// offsets go into the PNG's oFFs chunk, so that a cel goes to PNG and back
+// unchanged.
 std::vector<std::uint8_t> cel_to_png(const PlacedCel& cel, const PaletteGroup& group);
 
 // An indexed PNG of a cel in `colors` (0x00RRGGBB, colour 0 first), entry 0
@@ -33,25 +27,6 @@ std::vector<std::uint8_t> cel_to_png(const PlacedCel& cel, const PaletteGroup& g
 // and 256 entries (colours `colors` lacks are black). Empty on failure.
 std::vector<std::uint8_t> indexed_cel_to_png(const PlacedCel& cel, int bits,
                                              std::span<const std::uint32_t> colors);
-
-// A 32-bit KiSS/GS cel: the usual header with 32 bits a pixel, then four
-// bytes a pixel, blue, green, red and alpha, the colour premultiplied by the
-// alpha. No palette: the colours are the pixels' own.
-struct TrueColorCel {
-    int width = 0;
-    int height = 0;
-    int x_offset = 0;
-    int y_offset = 0;
-    std::vector<std::uint8_t> rgba;  // four bytes a pixel, straight (not premultiplied) alpha
-    bool complete = true;            // the file held every pixel its header announced
-};
-
-// The largest side of a 32-bit cel taken, as for the viewer's 8-bit ones.
-inline constexpr int kTrueColorCelMaxSide = 2048;
-
-// Nothing when the bytes are no 32-bit cel; pixels past a short file's end
-// are transparent.
-std::optional<TrueColorCel> read_true_color_cel(std::span<const std::uint8_t> file);
 
 // An RGBA PNG of a 32-bit cel, its offsets in the oFFs chunk. Empty on failure.
 std::vector<std::uint8_t> true_color_cel_to_png(const TrueColorCel& cel);
@@ -81,18 +56,5 @@ PngToCelResult png_to_cel(std::span<const std::uint8_t> png);
 // hostile length field asks for.
 inline constexpr std::size_t kPngChunkMaxBytes = 8u << 20;
 inline constexpr int kPngChunkCacheMax = 128;
-
-// The KiSS/GS cel file of a cel, its offsets in the header.
-std::vector<std::uint8_t> encode_placed_cel(const PlacedCel& cel);
-
-// A KiSS/GS palette file of one group of sixteen colours: loading it changes
-// group 0 only.
-std::vector<std::uint8_t> encode_one_group_palette(const PaletteGroup& colors);
-
-// A palette level 0..15 for an 8-bit channel value: the nearest of the
-// sixteen levels the hardware shows (L x 17).
-constexpr std::int16_t level_of_channel(int value) {
-    return static_cast<std::int16_t>((value + 8) / 17);
-}
 
 }  // namespace pela

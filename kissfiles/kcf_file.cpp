@@ -1,9 +1,9 @@
 // KCF SAVE and KCF LOAD: the ten palette groups to and from a palette file.
 #include <string>
 
+#include "formats/kcf_format.h"
 #include "kissfiles/file_command.h"
 #include "kissfiles/file_menu.h"
-#include "formats/kcf_format.h"
 #include "platform/host_files.h"
 #include "platform/mouse.h"
 #include "platform/text_output.h"

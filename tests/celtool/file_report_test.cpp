@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "image/test_png.h"
 #include "formats/cel_format.h"
 #include "formats/kcf_format.h"
+#include "image/test_png.h"
 
 namespace pela {
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "image/test_png.h"
 #include "formats/kcf_format.h"
+#include "image/test_png.h"
 
 namespace pela {
 namespace {
