@@ -7,7 +7,6 @@ namespace pela {
 namespace {
 
 constexpr std::size_t kMaxProblems = 200;
-constexpr int kNumberLimit = 99999;  // numbers beyond this are not read as numbers
 constexpr std::size_t kRewriteWidth = 72;
 
 bool is_blank(char c) {

@@ -72,6 +72,14 @@ TEST(CelFormat, RoundTripKeepsEveryPixelForOddAndEvenWidths) {
     }
 }
 
+// The offsets are written by the encoder itself, never patched in after.
+TEST(CelFormat, PlacedCelKeepsItsOffsetsInTheHeader) {
+    const PlacedCel placed{{3, 1, {1, 2, 3}, true}, 0x1234, 400};
+    const Bytes file = encode_placed_cel(placed);
+    EXPECT_EQ(file, concat(cel_header(3, 1, 0x20, 4, 0x1234, 400), {0x12, 0x30}));
+    EXPECT_EQ(file, encode_cel(3, 1, placed.image.pixels, 0x1234, 400));
+}
+
 TEST(CelFormat, WholeScreenCelHas128032Bytes) {
     const std::vector<std::uint8_t> pixels(640 * 400, 9);
     EXPECT_EQ(encode_cel(640, 400, pixels).size(), 128032u);

@@ -68,6 +68,21 @@ TEST(KcfFormat, FileIs352BytesWithItsHeaderAndEntriesGroupByGroup) {
     EXPECT_EQ(file.size(), 352u);
 }
 
+// A file of fewer groups has its count in the header, not patched in after.
+TEST(KcfFormat, FewerGroupsMakeAShorterFileThatChangesOnlyThose) {
+    const PaletteGroups groups = distinct_levels();
+    for (int count : {1, 3, 10}) {
+        const auto file = encode_kcf(groups, count);
+        ASSERT_EQ(file.size(), 32u + 32u * count) << count;
+        EXPECT_EQ(Bytes(file.begin(), file.begin() + 32), kcf_header(16, count)) << count;
+        const KcfReadResult read = read_kcf(file, all_levels(7));
+        ASSERT_EQ(read.status, KcfStatus::Ok) << count;
+        for (int g = 0; g < kPaletteGroups; ++g)
+            EXPECT_EQ(read.palettes[g], g < count ? groups[g] : all_levels(7)[g]) << count;
+    }
+    EXPECT_EQ(encode_one_group_palette(groups[0]), encode_kcf(groups, 1));
+}
+
 TEST(KcfFormat, RoundTripKeepsAllTenBySixteenByThreeLevels) {
     const PaletteGroups groups = distinct_levels();
     const auto file = encode_kcf(groups);
