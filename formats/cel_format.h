@@ -87,7 +87,7 @@ std::vector<std::uint8_t> encode_placed_cel(const PlacedCel& cel);
 
 // `height` rows of `width` 4-bit pixels packed as in a cel file, from the
 // start of `rows`; pixels past its end are 0 and leave the image incomplete.
-CelImage decode_cel_rows(std::span<const std::uint8_t> rows, int width, int height);
+[[nodiscard]] CelImage decode_cel_rows(std::span<const std::uint8_t> rows, int width, int height);
 
 // Checks the header in the order the loader reports its faults and decodes
 // the pixels of a cel that passes. A file without the "KiSS" magic is an old

@@ -81,7 +81,7 @@ struct Cnf {
 };
 
 // Reads the text of a CNF file. Never fails: what cannot be read is in `problems`.
-Cnf read_cnf(std::string_view text);
+[[nodiscard]] Cnf read_cnf(std::string_view text);
 
 // The text with the set lines of `sets` in place of those of `cnf` (read from
 // `text`): a set whose positions and group are unchanged keeps its lines byte

@@ -26,11 +26,11 @@ struct KissHeader {
 };
 
 // Whether the file begins with the "KiSS" magic.
-bool has_kiss_magic(std::span<const std::uint8_t> file);
+[[nodiscard]] bool has_kiss_magic(std::span<const std::uint8_t> file);
 
 // The header of a file that has the magic and all 32 header bytes; nothing
 // otherwise.
-std::optional<KissHeader> read_kiss_header(std::span<const std::uint8_t> file);
+[[nodiscard]] std::optional<KissHeader> read_kiss_header(std::span<const std::uint8_t> file);
 
 // The 32 bytes of a header: the magic, the kind, the bits, the words.
 std::array<std::uint8_t, kKissHeaderBytes> encode_kiss_header(std::uint8_t kind, std::uint8_t bits,
@@ -49,7 +49,7 @@ struct OldCelSize {
 // words announce, both at least 1; nothing otherwise. Whether the size fits
 // the screen, and whether a file with the magic may be one, is the reader's
 // rule, not the geometry's.
-std::optional<OldCelSize> old_cel_size(std::span<const std::uint8_t> file);
+[[nodiscard]] std::optional<OldCelSize> old_cel_size(std::span<const std::uint8_t> file);
 
 // The old headerless palette: 16 colours a group, two bytes a colour.
 inline constexpr std::size_t kOldPaletteGroupBytes = 32;
@@ -57,6 +57,6 @@ inline constexpr int kOldPaletteMaxGroups = 10;
 
 // The groups of an old palette: the length is whole groups, 1 to 10 of
 // them; 0 when it is not.
-int old_palette_groups(std::span<const std::uint8_t> file);
+[[nodiscard]] int old_palette_groups(std::span<const std::uint8_t> file);
 
 }  // namespace pela

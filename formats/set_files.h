@@ -41,12 +41,12 @@ struct SetCel {
 };
 
 // Nothing when the bytes are no palette file the viewer knows.
-std::optional<SetPalette> read_set_palette(std::span<const std::uint8_t> file);
+[[nodiscard]] std::optional<SetPalette> read_set_palette(std::span<const std::uint8_t> file);
 
 // Nothing when the bytes are no cel the viewer knows. A file cut short keeps
 // the rows its data reaches (the last one filled up with transparent
 // pixels), never more pixels than its data holds, whatever its header claims;
 // one that holds no pixel at all is refused.
-std::optional<SetCel> read_set_cel(std::span<const std::uint8_t> file);
+[[nodiscard]] std::optional<SetCel> read_set_cel(std::span<const std::uint8_t> file);
 
 }  // namespace pela

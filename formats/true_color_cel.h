@@ -24,6 +24,6 @@ inline constexpr int kTrueColorCelMaxSide = 2048;
 
 // Nothing when the bytes are no 32-bit cel; pixels past a short file's end
 // are transparent.
-std::optional<TrueColorCel> read_true_color_cel(std::span<const std::uint8_t> file);
+[[nodiscard]] std::optional<TrueColorCel> read_true_color_cel(std::span<const std::uint8_t> file);
 
 }  // namespace pela

@@ -63,9 +63,6 @@ struct DecodedPng {
     int y_offset = 0;
 };
 
-// Reads the image through libpng into `out`; an empty string on success,
-// else the reason. All objects with destructors live in the caller, so the
-// jump back from an error skips none.
 std::string too_large(png_uint_32 width, png_uint_32 height) {
     return "too large: " + std::to_string(width) + " x " + std::to_string(height) +
            " (a cel is at most 640 x 400)";
@@ -104,15 +101,65 @@ std::string check_chunk_lengths(std::span<const std::uint8_t> bytes) {
     return {};
 }
 
-std::string decode_png(std::span<const std::uint8_t> bytes, DecodedPng& out,
-                       std::vector<png_bytep>& rows) {
+// What is refused before libpng is asked for anything: not a PNG, too
+// large for a cel, a chunk that lies.
+std::string refusal_before_decoding(std::span<const std::uint8_t> bytes) {
     if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0) return "not a PNG file";
-    // Too large for a cel: told before libpng is asked for anything.
     const auto [claimed_width, claimed_height] = header_size(bytes);
     if (claimed_width > static_cast<png_uint_32>(kCelMaxWidth) ||
         claimed_height > static_cast<png_uint_32>(kCelMaxHeight))
         return too_large(claimed_width, claimed_height);
-    if (std::string chunks = check_chunk_lengths(bytes); !chunks.empty()) return chunks;
+    return check_chunk_lengths(bytes);
+}
+
+// The oFFs chunk, when it gives pixels a cel's header can hold.
+void take_offsets(png_structp png, png_infop info, DecodedPng& out) {
+    png_int_32 x_offset = 0, y_offset = 0;
+    int unit = 0;
+    if (png_get_oFFs(png, info, &x_offset, &y_offset, &unit) != 0 && unit == PNG_OFFSET_PIXEL &&
+        x_offset >= 0 && y_offset >= 0 && x_offset <= 0xFFFF && y_offset <= 0xFFFF) {
+        out.has_offsets = true;
+        out.x_offset = x_offset;
+        out.y_offset = y_offset;
+    }
+}
+
+// The palette of an indexed PNG as RGBA entries; its pixels are read one index a byte.
+void take_palette(png_structp png, png_infop info, DecodedPng& out) {
+    png_colorp entries = nullptr;
+    int entry_count = 0;
+    png_get_PLTE(png, info, &entries, &entry_count);
+    png_bytep alpha = nullptr;
+    int alpha_count = 0;
+    png_color_16p unused = nullptr;
+    if (png_get_valid(png, info, PNG_INFO_tRNS))
+        png_get_tRNS(png, info, &alpha, &alpha_count, &unused);
+    out.palette.resize(static_cast<std::size_t>(entry_count));
+    for (int i = 0; i < entry_count; ++i) {
+        const std::uint8_t a = (alpha != nullptr && i < alpha_count) ? alpha[i] : 0xFF;
+        out.palette[i] = {entries[i].red, entries[i].green, entries[i].blue, a};
+    }
+    if (png_get_bit_depth(png, info) < 8) png_set_packing(png);
+}
+
+// Every other PNG is read as 8-bit RGBA.
+void expand_to_rgba(png_structp png, png_infop info) {
+    const int color_type = png_get_color_type(png, info);
+    const int bit_depth = png_get_bit_depth(png, info);
+    if (bit_depth == 16) png_set_strip_16(png);
+    if (color_type == PNG_COLOR_TYPE_GRAY || color_type == PNG_COLOR_TYPE_GRAY_ALPHA)
+        png_set_gray_to_rgb(png);
+    if (bit_depth < 8) png_set_expand_gray_1_2_4_to_8(png);
+    if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
+    if ((color_type & PNG_COLOR_MASK_ALPHA) == 0) png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+}
+
+// Reads the image through libpng into `out`; an empty string on success,
+// else the reason. All objects with destructors live in the caller, so the
+// jump back from an error skips none.
+std::string decode_png(std::span<const std::uint8_t> bytes, DecodedPng& out,
+                       std::vector<png_bytep>& rows) {
+    if (std::string refusal = refusal_before_decoding(bytes); !refusal.empty()) return refusal;
     PngErrors errors;
     png_structp png =
         png_create_read_struct(PNG_LIBPNG_VER_STRING, &errors, on_png_error, on_png_warning);
@@ -138,8 +185,6 @@ std::string decode_png(std::span<const std::uint8_t> bytes, DecodedPng& out,
 
     const png_uint_32 width = png_get_image_width(png, info);
     const png_uint_32 height = png_get_image_height(png, info);
-    const int color_type = png_get_color_type(png, info);
-    const int bit_depth = png_get_bit_depth(png, info);
     if (width > static_cast<png_uint_32>(kCelMaxWidth) ||
         height > static_cast<png_uint_32>(kCelMaxHeight)) {
         png_destroy_read_struct(&png, &info, nullptr);
@@ -147,40 +192,12 @@ std::string decode_png(std::span<const std::uint8_t> bytes, DecodedPng& out,
     }
     out.width = static_cast<int>(width);
     out.height = static_cast<int>(height);
-
-    png_int_32 x_offset = 0, y_offset = 0;
-    int unit = 0;
-    if (png_get_oFFs(png, info, &x_offset, &y_offset, &unit) != 0 && unit == PNG_OFFSET_PIXEL &&
-        x_offset >= 0 && y_offset >= 0 && x_offset <= 0xFFFF && y_offset <= 0xFFFF) {
-        out.has_offsets = true;
-        out.x_offset = x_offset;
-        out.y_offset = y_offset;
-    }
-
-    out.indexed = color_type == PNG_COLOR_TYPE_PALETTE;
-    if (out.indexed) {
-        png_colorp entries = nullptr;
-        int entry_count = 0;
-        png_get_PLTE(png, info, &entries, &entry_count);
-        png_bytep alpha = nullptr;
-        int alpha_count = 0;
-        png_color_16p unused = nullptr;
-        if (png_get_valid(png, info, PNG_INFO_tRNS))
-            png_get_tRNS(png, info, &alpha, &alpha_count, &unused);
-        out.palette.resize(static_cast<std::size_t>(entry_count));
-        for (int i = 0; i < entry_count; ++i) {
-            const std::uint8_t a = (alpha != nullptr && i < alpha_count) ? alpha[i] : 0xFF;
-            out.palette[i] = {entries[i].red, entries[i].green, entries[i].blue, a};
-        }
-        if (bit_depth < 8) png_set_packing(png);
-    } else {
-        if (bit_depth == 16) png_set_strip_16(png);
-        if (color_type == PNG_COLOR_TYPE_GRAY || color_type == PNG_COLOR_TYPE_GRAY_ALPHA)
-            png_set_gray_to_rgb(png);
-        if (bit_depth < 8) png_set_expand_gray_1_2_4_to_8(png);
-        if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
-        if ((color_type & PNG_COLOR_MASK_ALPHA) == 0) png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
-    }
+    take_offsets(png, info, out);
+    out.indexed = png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE;
+    if (out.indexed)
+        take_palette(png, info, out);
+    else
+        expand_to_rgba(png, info);
     png_set_interlace_handling(png);
     png_read_update_info(png, info);
 
