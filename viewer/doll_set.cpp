@@ -286,17 +286,18 @@ std::vector<std::string> reread_changed_cels(DollSet& doll) {
         std::shared_ptr<const SetCel> cel;
         // The old cel's share is given back before the new one is counted.
         std::vector<std::size_t> lines;
-        const SetCel* old = nullptr;
+        // Its size is taken while it is held: the last line's reset frees it.
+        std::optional<std::size_t> old_bytes;
         for (std::size_t j = i; j < doll.cnf.cels.size(); ++j) {
             if (upper_case(doll.cnf.cels[j].file) != key) continue;
             lines.push_back(j);
             if (const std::shared_ptr<const SetCel>& held = doll.cels[j]) {
-                old = held.get();
+                old_bytes = held->image.pixels.size();
                 line_pixels -= held->image.pixels.size();
                 doll.cels[j].reset();
             }
         }
-        if (old != nullptr) cel_bytes -= old->image.pixels.size();
+        if (old_bytes) cel_bytes -= *old_bytes;
         Found found = Found::Unreadable;
         if (read_named_file(directory, name, kCelReadLimit, file, &cel_path, &read_stamp) ==
             Found::Read) {
