@@ -17,12 +17,15 @@ cd "$work"
 export PELA_HOME=$work/home
 
 if command -v xvfb-run >/dev/null; then
-    xvfb-run -a timeout 3 "$pela" </dev/null >"$work/out" 2>&1
+    # The program's status is kept apart from xvfb-run's own, which can fail
+    # on its own clean-up on a busy machine after the program has done well.
+    xvfb-run -a sh -c 'timeout 3 "$1"; echo $? >"$2"' sh "$pela" "$work/status" </dev/null >"$work/out" 2>&1
+    status=$(cat "$work/status" 2>/dev/null || echo "none (xvfb-run: $?)")
 else
     SDL_VIDEODRIVER=offscreen timeout 3 "$pela" </dev/null >"$work/out" 2>&1
+    status=$?
 fi
-status=$?
-if [[ $status -ne 124 ]]; then
+if [[ $status != 124 ]]; then
     echo "window_smoke: pela ended with status $status before its time was up:" >&2
     cat "$work/out" >&2
     exit 1

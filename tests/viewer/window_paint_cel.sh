@@ -74,7 +74,7 @@ expected() {
     tail -c +63 "$fixtures/doll/RIBBON.CEL"
 }
 saved_as_expected() { expected | cmp -s - doll/RIBBON.CEL; }
-eventually saved_as_expected || fail "RIBBON.CEL is not the painted ribbon: $(xxd doll/RIBBON.CEL | head -5)"
+eventually saved_as_expected || fail "RIBBON.CEL is not the painted ribbon: $(od -An -tx1 doll/RIBBON.CEL | head -5)"
 key ctrl+k
 sleep 0.5
 keep_screen back
