@@ -157,7 +157,7 @@ void BM_PointerMove(benchmark::State& state) {
                            std::chrono::duration<double, std::nano>(Clock::now() - start).count());
     }
     FrameChanges changes;
-    changes.remember(machine, true, true);
+    changes.remember(machine, true, machine.mouse.visible());
     int x = 0, y = 0;
     double total_ns = 0;
     for (auto _ : state) {
@@ -165,11 +165,12 @@ void BM_PointerMove(benchmark::State& state) {
         y = (y + 5) % 380;
         move_mouse_to(x, y);
         const auto start = Clock::now();
-        const ChangedRows rows = changes.changed(machine, true, true);
+        const ChangedRows rows = changes.changed(machine, true, machine.mouse.visible());
         for_each_run_of_rows(rows, [&](int first, int end, int from, int to) {
-            compose_frame_rows(machine, frame.data(), first, end, true, true, from, to);
+            compose_frame_rows(machine, frame.data(), first, end, true, machine.mouse.visible(),
+                               from, to);
         });
-        changes.remember(machine, true, true);
+        changes.remember(machine, true, machine.mouse.visible());
         benchmark::ClobberMemory();
         total_ns += std::chrono::duration<double, std::nano>(Clock::now() - start).count();
     }

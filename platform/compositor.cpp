@@ -513,11 +513,11 @@ void compose_graphics_layer(const VirtualMachine& vm, std::uint32_t* out, Graphi
 }
 
 void compose_frame(const VirtualMachine& vm, std::uint32_t* out, bool blink_on, bool draw_pointer) {
-    compose_frame_rows(vm, out, 0, kScreenHeight, blink_on, draw_pointer);
+    compose_frame_rows(vm, out, 0, kScreenHeight, blink_on, draw_pointer && vm.mouse.visible());
 }
 
 void compose_frame_rows(const VirtualMachine& vm, std::uint32_t* out, int first_row, int end_row,
-                        bool blink_on, bool draw_pointer, int first_column, int end_column) {
+                        bool blink_on, bool pointer_shown, int first_column, int end_column) {
     first_column = std::clamp(first_column, 0, kScreenWidth);
     end_column = std::clamp(end_column, first_column, kScreenWidth);
     if (first_column == end_column) return;
@@ -560,7 +560,7 @@ void compose_frame_rows(const VirtualMachine& vm, std::uint32_t* out, int first_
             compose_text_row(vm.text, out, row, blink_on, first - row * 16, end - row * 16);
     }
     if (vm.text_shown) compose_text_cursor(vm, out, blink_on, first_row, end_row);
-    if (draw_pointer && vm.mouse.visible()) compose_pointer(vm, out, first_row, end_row);
+    if (pointer_shown) compose_pointer(vm, out, first_row, end_row);
 }
 
 std::vector<std::uint8_t> encode_frame_png(const std::uint32_t* frame) {

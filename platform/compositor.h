@@ -24,9 +24,11 @@ void compose_frame(const VirtualMachine& vm, std::uint32_t* out, bool blink_on =
 // Rows first_row..end_row - 1 of the same frame alone, pixel for pixel what
 // compose_frame gives there; the rest of `out` is left as it is. Given
 // columns first_column..end_column - 1, at least those (the composing goes
-// by 128 pixels, or the whole width).
+// by 128 pixels, or the whole width). pointer_shown: whether the frame has
+// the pointer at its place, whatever the driver shows this moment (the
+// window decides it with PointerSeen).
 void compose_frame_rows(const VirtualMachine& vm, std::uint32_t* out, int first_row, int end_row,
-                        bool blink_on = true, bool draw_pointer = true, int first_column = 0,
+                        bool blink_on = true, bool pointer_shown = true, int first_column = 0,
                         int end_column = kScreenWidth);
 
 // The graphics layer alone (the display page through the palette), by the

@@ -67,10 +67,6 @@ bool cursor_shown(const VirtualMachine& vm, bool blink_on) {
            text.cursor_col < kTextColumns && text.cursor_row >= 0 && text.cursor_row < kTextRows;
 }
 
-bool pointer_shown(const VirtualMachine& vm, bool pointer_drawn) {
-    return pointer_drawn && vm.mouse.visible();
-}
-
 }  // namespace
 
 void mark_changed(ChangedRows& rows, int first, int end, int from, int to) {
@@ -136,7 +132,7 @@ ChangedRows FrameChanges::changed(const VirtualMachine& vm, bool blink_on,
                      vm.text.cursor_col * 8, vm.text.cursor_col * 8 + 8);
         }
     }
-    const bool pointer = pointer_shown(vm, pointer_drawn);
+    const bool pointer = pointer_drawn;
     rows.pointer_toggled_only = rows.count == 0 && pointer != pointer_shown_;
     if (pointer != pointer_shown_ ||
         (pointer && (vm.mouse.x != pointer_x_ || vm.mouse.y != pointer_y_))) {
@@ -169,9 +165,18 @@ void FrameChanges::remember(const VirtualMachine& vm, bool blink_on, bool pointe
     cursor_col_ = vm.text.cursor_col;
     cursor_color_ = vm.console.color();
     blink_on_ = blink_on;
-    pointer_shown_ = pointer_shown(vm, pointer_drawn);
+    pointer_shown_ = pointer_drawn;
     pointer_x_ = vm.mouse.x;
     pointer_y_ = vm.mouse.y;
+}
+
+bool PointerSeen::shown(const MouseHardware& mouse) const {
+    return mouse.visible() || shown_at_frame_ || mouse.shows != shows_at_frame_;
+}
+
+void PointerSeen::frame_sent(const MouseHardware& mouse) {
+    shown_at_frame_ = mouse.visible();
+    shows_at_frame_ = mouse.shows;
 }
 
 }  // namespace pela

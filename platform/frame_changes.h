@@ -74,10 +74,26 @@ void for_each_rectangle(const ChangedRows& rows, F f) {
     for_each_changed_run(rows, true, f);
 }
 
+// Whether the next frame has the pointer: it has when the pointer was shown
+// at any moment since the last frame (at its current place). A program that
+// hides it around each pixel it puts and shows it again at once (a stroke)
+// keeps it on the screen, although it is hidden most of the time; one that
+// hides it and keeps it hidden has it taken away a frame later.
+class PointerSeen {
+  public:
+    bool shown(const MouseHardware& mouse) const;
+    void frame_sent(const MouseHardware& mouse);
+
+  private:
+    bool shown_at_frame_ = false;
+    std::uint64_t shows_at_frame_ = 0;
+};
+
 class FrameChanges {
   public:
     // The rows whose pixels may differ from the frame remembered last; every
-    // row before the first remember() and after forget().
+    // row before the first remember() and after forget(). pointer_drawn:
+    // whether the frame has the pointer.
     ChangedRows changed(const VirtualMachine& vm, bool blink_on, bool pointer_drawn) const;
     void remember(const VirtualMachine& vm, bool blink_on, bool pointer_drawn);
     void forget() { known_ = false; }

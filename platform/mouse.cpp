@@ -36,7 +36,7 @@ std::int16_t mouse_cursor(std::int16_t on) {
     if ((on != 0 && on != 1) || !driver_present()) return 0;
     MouseHardware& m = machine.mouse;
     if (on == 1) {
-        if (m.show_level < 0) ++m.show_level;
+        if (m.show_level < 0 && ++m.show_level == 0) ++m.shows;
     } else {
         --m.show_level;
     }

@@ -47,6 +47,7 @@ struct MouseHardware {
     bool left = false, right = false;
     int range_x1 = 0, range_y1 = 0, range_x2 = 639, range_y2 = 399;
     int show_level = -1;           // shown while 0; show raises to 0, hide lowers
+    std::uint64_t shows = 0;       // times it came into view (hidden, then shown)
     int ratio_h = 8, ratio_v = 8;  // mickeys per 8 pixels
     bool visible() const { return show_level >= 0; }
 };

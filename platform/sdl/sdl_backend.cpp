@@ -498,7 +498,7 @@ bool SdlBackend::answer_shown(std::uint64_t now) {
     if (answer_since_us_ != 0 && now - answer_since_us_ < kAnswerUs) {
         // Done when two rounds of reads (a pass of a loop) changed nothing
         // more on the screen.
-        const ChangedRows& rows = changes_to_show(blink_on(now), !host_cursor_shown_);
+        const ChangedRows& rows = changes_to_show(blink_on(now), pointer_in_frame());
         answer_rounds_same_ = answer_known_ && rows == answer_rows_ ? answer_rounds_same_ + 1 : 0;
         if (answer_rounds_same_ == 0) answer_rows_ = rows;
         answer_known_ = true;
@@ -881,6 +881,10 @@ bool SdlBackend::cursor_or_blink_shown() const {
     return false;
 }
 
+bool SdlBackend::pointer_in_frame() const {
+    return !host_cursor_shown_ && pointer_seen_.shown(machine.mouse);
+}
+
 bool SdlBackend::blink_on(std::uint64_t now) const {
     return (now / kBlinkHalfPeriodUs) % 2 == 0;
 }
@@ -889,7 +893,7 @@ void SdlBackend::present_if_due(bool force) {
     if (!video_ready_) return;
     const std::uint64_t now = now_us();
     const bool blink = blink_on(now);
-    const bool pointer = !host_cursor_shown_;
+    const bool pointer = pointer_in_frame();
     if (force) window_stale_ = true;
     const bool notice_changed = notice_redraw_.w > 0;
     const bool machine_changed = machine.change_count != composed_change_ ||
@@ -934,6 +938,12 @@ void SdlBackend::present_if_due(bool force) {
         present_pending_ = false;
         changes_.remember(machine, blink, pointer);
         pending_known_ = false;
+        pointer_seen_.frame_sent(machine.mouse);
+        // Hidden now, and kept hidden: the pointer leaves with a later frame.
+        if (pointer && !pointer_in_frame()) {
+            present_pending_ = true;
+            present_due_us_ = now + frame_interval_us_;
+        }
         for_each_run_of_rows(rows, [&](int first, int end, int from, int to) {
             compose_frame_rows(machine, frame_.data(), first, end, blink, pointer, from, to);
         });
@@ -1223,7 +1233,7 @@ void SdlBackend::write_test_dump() {
     std::fprintf(file, "picture %d %d %d %d %s\n", layout.x, layout.y, layout.width, layout.height,
                  layout.fractional ? "fractional" : "whole");
     std::fprintf(file, "pointer %d %d %s\n", machine.mouse.x, machine.mouse.y,
-                 composed_pointer_ && machine.mouse.visible() ? "drawn" : "hidden");
+                 composed_pointer_ ? "drawn" : "hidden");
     std::fprintf(file, "host-cursor %s\n", SDL_ShowCursor(SDL_QUERY) ? "shown" : "hidden");
     for (int row = 0; row < kTextRows; ++row)
         std::fprintf(file, "text %d %s\n", row, machine.text.row_text(row).c_str());

@@ -80,6 +80,9 @@ class SdlBackend : public Backend {
     bool tick_on_move(std::uint64_t now);
 
     bool blink_on(std::uint64_t now) const;
+    // Whether the next frame has the pointer: not while the host's cursor
+    // shows, else when the program showed it since the last frame.
+    bool pointer_in_frame() const;
     // Whether anything on the screen changes with the blink phase.
     bool cursor_or_blink_shown() const;
     // Composes and shows the frame when the machine changed and a refresh is
@@ -183,6 +186,7 @@ class SdlBackend : public Backend {
     int prescaled_x_ = 0, prescaled_y_ = 0;  // its scale across and down
     bool prescaled_stale_ = true;            // the picture changed since it was drawn
     bool composed_pointer_ = true;           // whether the last frame has the pointer
+    PointerSeen pointer_seen_;
     // The machine's count of pointer changes when last looked at, and since
     // when it has stood.
     std::uint64_t toggle_changes_ = 0;

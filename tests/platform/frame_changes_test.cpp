@@ -37,7 +37,7 @@ class FrameChangesTest : public testing::FreshMachine {
         mouse_init();
         mouse_cursor(1);
         move_mouse_to(100, 100);
-        changes.remember(machine, true, true);
+        changes.remember(machine, true, machine.mouse.visible());
     }
 
     FrameChanges changes;
@@ -76,8 +76,9 @@ TEST_F(FrameChangesTest, OnlyTheRowsThatChangedAreMarked) {
     };
     for (const Case& c : cases) {
         c.change();
-        EXPECT_EQ(runs(changes.changed(machine, c.blink_on, true)), c.expected) << c.label;
-        changes.remember(machine, c.blink_on, true);
+        EXPECT_EQ(runs(changes.changed(machine, c.blink_on, machine.mouse.visible())), c.expected)
+            << c.label;
+        changes.remember(machine, c.blink_on, machine.mouse.visible());
     }
 }
 
@@ -86,10 +87,10 @@ TEST_F(FrameChangesTest, BlinkingTextAndTheCursorChangeWithThePhase) {
     text_color(2, 7);  // blinking
     put_string("B");
     text_cursor(1);  // after it, on row 5
-    changes.remember(machine, true, true);
-    EXPECT_EQ(runs(changes.changed(machine, false, true)), "80-95");
-    changes.remember(machine, false, true);
-    EXPECT_EQ(runs(changes.changed(machine, false, true)), "");
+    changes.remember(machine, true, machine.mouse.visible());
+    EXPECT_EQ(runs(changes.changed(machine, false, machine.mouse.visible())), "80-95");
+    changes.remember(machine, false, machine.mouse.visible());
+    EXPECT_EQ(runs(changes.changed(machine, false, machine.mouse.visible())), "");
 }
 
 TEST_F(FrameChangesTest, ComposingOnlyTheChangesGivesTheWholeNewFrame) {
@@ -98,18 +99,18 @@ TEST_F(FrameChangesTest, ComposingOnlyTheChangesGivesTheWholeNewFrame) {
     put_string("該当 ABC");
     std::vector<std::uint32_t> shown(kFramePixels), expected(kFramePixels);
     compose_frame(machine, shown.data());
-    changes.remember(machine, true, true);
+    changes.remember(machine, true, machine.mouse.visible());
     // Moves across the text and the edges, and a change under the pointer.
     const int moves[][2] = {{120, 96}, {250, 90}, {633, 395}, {0, 0}, {1, 101}};
     for (const auto& move : moves) {
         move_mouse_to(move[0], move[1]);
         if (move[0] == 1) put_pixel(3, 103, 7);
-        const ChangedRows rows = changes.changed(machine, true, true);
+        const ChangedRows rows = changes.changed(machine, true, machine.mouse.visible());
         for (int y = 0; y < kScreenHeight; ++y)
             if (rows.row[y])
-                compose_frame_rows(machine, shown.data(), y, y + 1, true, true, rows.from[y],
-                                   rows.to[y]);
-        changes.remember(machine, true, true);
+                compose_frame_rows(machine, shown.data(), y, y + 1, true, machine.mouse.visible(),
+                                   rows.from[y], rows.to[y]);
+        changes.remember(machine, true, machine.mouse.visible());
         compose_frame(machine, expected.data());
         for (int i = 0; i < kFramePixels; ++i)
             ASSERT_EQ(shown[i], expected[i])
@@ -128,7 +129,7 @@ TEST_F(FrameChangesTest, ComposingOnlyTheChangedRectanglesGivesTheWholeNewFrame)
     text_color(0, 7);
     std::vector<std::uint32_t> shown(kFramePixels), expected(kFramePixels);
     compose_frame(machine, shown.data());
-    changes.remember(machine, true, true);
+    changes.remember(machine, true, machine.mouse.visible());
     struct Case {
         const char* label;
         void (*change)();
@@ -175,7 +176,7 @@ TEST_F(FrameChangesTest, ComposingOnlyTheChangedRectanglesGivesTheWholeNewFrame)
     };
     for (const Case& c : cases) {
         c.change();
-        const ChangedRows rows = changes.changed(machine, c.blink_on, true);
+        const ChangedRows rows = changes.changed(machine, c.blink_on, machine.mouse.visible());
         compose_frame(machine, expected.data(), c.blink_on);
         // Every pixel that changed lies in a changed rectangle...
         for (int i = 0; i < kFramePixels; ++i) {
@@ -187,9 +188,10 @@ TEST_F(FrameChangesTest, ComposingOnlyTheChangedRectanglesGivesTheWholeNewFrame)
         }
         // ...and composing those alone gives the new frame.
         for_each_rectangle(rows, [&](int first, int end, int from, int to) {
-            compose_frame_rows(machine, shown.data(), first, end, c.blink_on, true, from, to);
+            compose_frame_rows(machine, shown.data(), first, end, c.blink_on,
+                               machine.mouse.visible(), from, to);
         });
-        changes.remember(machine, c.blink_on, true);
+        changes.remember(machine, c.blink_on, machine.mouse.visible());
         for (int i = 0; i < kFramePixels; ++i)
             ASSERT_EQ(shown[i], expected[i])
                 << c.label << ": (" << i % kScreenWidth << ", " << i / kScreenWidth << ")";
@@ -198,9 +200,9 @@ TEST_F(FrameChangesTest, ComposingOnlyTheChangedRectanglesGivesTheWholeNewFrame)
 
 TEST_F(FrameChangesTest, EverythingBeforeTheFirstFrameAndAfterForget) {
     FrameChanges fresh;
-    EXPECT_EQ(fresh.changed(machine, true, true).count, kScreenHeight);
+    EXPECT_EQ(fresh.changed(machine, true, machine.mouse.visible()).count, kScreenHeight);
     changes.forget();
-    EXPECT_EQ(changes.changed(machine, true, true).count, kScreenHeight);
+    EXPECT_EQ(changes.changed(machine, true, machine.mouse.visible()).count, kScreenHeight);
 }
 
 TEST_F(FrameChangesTest, AFrameThatOnlyHidesOrShowsThePointerIsTold) {
@@ -243,22 +245,49 @@ TEST_F(FrameChangesTest, AFrameThatOnlyHidesOrShowsThePointerIsTold) {
     };
     for (const Case& c : cases) {
         c.change();
-        const ChangedRows rows = changes.changed(machine, true, true);
+        const ChangedRows rows = changes.changed(machine, true, machine.mouse.visible());
         EXPECT_EQ(rows.pointer_toggled_only, c.toggled_only) << c.label;
         if (c.toggled_only) {
             // Shown again: only that, or nothing when it is where it was.
-            changes.remember(machine, true, true);
+            changes.remember(machine, true, machine.mouse.visible());
             mouse_cursor(1);
-            EXPECT_TRUE(changes.changed(machine, true, true).pointer_toggled_only) << c.label;
+            EXPECT_TRUE(
+                changes.changed(machine, true, machine.mouse.visible()).pointer_toggled_only)
+                << c.label;
         }
         mouse_cursor(1);
-        changes.remember(machine, true, true);
+        changes.remember(machine, true, machine.mouse.visible());
     }
 }
 
 TEST_F(FrameChangesTest, ThePointerDrawnOrNotByTheWindow) {
     // Over the window's border the host cursor shows and the arrow is not drawn.
     EXPECT_EQ(runs(changes.changed(machine, true, false)), "100-116");
+}
+
+TEST_F(FrameChangesTest, ThePointerCountsAsShownWhenShownAtAnyMomentSinceTheLastFrame) {
+    // A stroke hides the pointer around each pixel and shows it again: the
+    // frame has it although it is hidden when the frame is made.
+    mouse_init();  // hidden
+    PointerSeen seen;
+    seen.frame_sent(machine.mouse);
+    EXPECT_FALSE(seen.shown(machine.mouse)) << "hidden since the last frame";
+    mouse_cursor(1);
+    EXPECT_TRUE(seen.shown(machine.mouse)) << "shown now";
+    seen.frame_sent(machine.mouse);
+    mouse_cursor(0);
+    EXPECT_TRUE(seen.shown(machine.mouse)) << "shown when the last frame went out";
+    seen.frame_sent(machine.mouse);
+    EXPECT_FALSE(seen.shown(machine.mouse)) << "kept hidden: the next frame has it no more";
+    for (int pass = 0; pass < 3; ++pass) {
+        mouse_cursor(1);
+        mouse_cursor(0);
+        EXPECT_TRUE(seen.shown(machine.mouse)) << "shown between frames, pass " << pass;
+        seen.frame_sent(machine.mouse);
+    }
+    mouse_cursor(0);  // two levels down: one show does not bring it back
+    mouse_cursor(1);
+    EXPECT_FALSE(seen.shown(machine.mouse)) << "a show that left it hidden";
 }
 
 }  // namespace
